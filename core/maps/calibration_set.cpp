@@ -1,5 +1,6 @@
 #include "maps/calibration_set.h"
 
+#include <bit>
 #include <cmath>
 
 namespace zelt {
@@ -95,6 +96,37 @@ void CalibrationSet::applyShortTables(const ShortTables& tables) {
       m_slots[slot][k] = decodeHalfDegrees(tables[static_cast<std::size_t>(t - 1)][k], isSigned);
     }
   }
+}
+
+Bytes CalibrationSet::curveArrayImage() const {
+  Bytes image;
+  image.reserve(kCurveArrayImageSize);
+  for (const auto& slot : m_slots) {
+    for (double v : slot) {
+      const auto bits = std::bit_cast<std::uint64_t>(v);
+      for (int b = 0; b < 8; ++b) {
+        image.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+      }
+    }
+  }
+  return image;
+}
+
+bool CalibrationSet::setFromCurveArrayImage(std::span<const std::uint8_t> image) {
+  if (image.size() != kCurveArrayImageSize) {
+    return false;
+  }
+  std::size_t at = 0;
+  for (auto& slot : m_slots) {
+    for (double& v : slot) {
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 8; ++b) {
+        bits |= static_cast<std::uint64_t>(image[at++]) << (8 * b);
+      }
+      v = std::bit_cast<double>(bits);
+    }
+  }
+  return true;
 }
 
 }  // namespace zelt

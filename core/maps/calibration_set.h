@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "util/bytes.h"
 
 namespace zelt {
 
@@ -15,6 +18,7 @@ inline constexpr int kTemperatureSlot = 66;    // "Температура"
 inline constexpr int kDwellSlot = 67;          // "Накопление"
 inline constexpr std::size_t kMainTableImageSize = 2048;
 inline constexpr std::size_t kShortTableSize = 18;
+inline constexpr std::size_t kCurveArrayImageSize = 45144;  // 209 slots × 27 doubles
 inline constexpr int kShortTableCount = 4;
 
 using MainTableImage = std::array<std::uint8_t, kMainTableImageSize>;
@@ -51,6 +55,11 @@ class CalibrationSet {
   [[nodiscard]] ShortTable buildShortTable(int table) const;
   // Decodes positions 0..17 of slots 64..67 from the four staging areas (index 0 = table 1).
   void applyShortTables(const ShortTables& tables);
+
+  // The 209 slots in slot order, each as 27 little-endian IEEE-754 doubles.
+  [[nodiscard]] Bytes curveArrayImage() const;
+  // Replaces every slot; false (and nothing changed) unless exactly 45144 bytes are given.
+  bool setFromCurveArrayImage(std::span<const std::uint8_t> image);
 
   [[nodiscard]] const std::array<std::array<double, kPointCount>, kSlotCount>& slots() const {
     return m_slots;

@@ -81,3 +81,29 @@ TEST(CalibrationSetBounds, OutOfRangeAccessIsIgnored) {
 
 }  // namespace
 }  // namespace zelt
+
+namespace zelt {
+namespace {
+
+TEST(CurveArrayImage, LittleEndianDoublesInSlotOrder) {
+  CalibrationSet set;
+  set.setValue(0, 0, 1.0);     // 3F F0 00 00 00 00 00 00, low byte first
+  set.setValue(1, 1, -2.5);    // C0 04 00 00 00 00 00 00
+  set.setValue(208, 26, 0.5);  // 3F E0 ...
+  const Bytes image = set.curveArrayImage();
+  ASSERT_EQ(image.size(), 45144u);
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + 8), (Bytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
+  const std::size_t at = 216 + 8;
+  EXPECT_EQ(Bytes(image.begin() + at, image.begin() + at + 8), (Bytes{0, 0, 0, 0, 0, 0, 0x04, 0xC0}));
+  EXPECT_EQ(image[45143], 0x3F);
+  EXPECT_EQ(image[45142], 0xE0);
+
+  CalibrationSet back;
+  ASSERT_TRUE(back.setFromCurveArrayImage(image));
+  EXPECT_EQ(back, set);
+  EXPECT_FALSE(back.setFromCurveArrayImage(std::span(image).first(100)));
+  EXPECT_EQ(back, set);
+}
+
+}  // namespace
+}  // namespace zelt

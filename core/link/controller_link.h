@@ -1,0 +1,226 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/gps_input.h"
+#include "link/link_observer.h"
+#include "link/ports.h"
+#include "link/service_panel.h"
+#include "maps/calibration_set.h"
+#include "params/param_image.h"
+#include "util/bytes.h"
+
+namespace zelt {
+
+// Command and reply codes of the controller protocol.
+enum class Cmd : std::uint8_t {
+  ParamsRead = 16,
+  ParamsWrite = 32,
+  PageRead = 48,
+  PageWrite = 64,
+  ShortTableRead = 112,
+  ShortTableWrite = 128,
+  ModeSet = 160,
+  Identify = 240,
+  BootEnter = 254,
+};
+
+enum class Reply : std::uint8_t {
+  Telemetry = 1,
+  ParamsRead = 17,
+  ParamsWrite = 33,
+  PageRead = 49,
+  PageWrite = 65,
+  ShortTableRead = 113,
+  ShortTableWrite = 129,
+  ModeSet = 161,
+  Identify = 241,
+  Repeat = 255,
+};
+
+// Service modes sent with ModeSet.
+enum class ServiceMode : std::uint8_t {
+  None = 0,
+  StartAngle = 1,
+  ForcedAngle = 2,
+  ModuleTest = 3,
+  SelfOscillation = 4,
+  PlugDrying = 5,
+  Analyzer = 6,
+};
+
+inline constexpr int kWatchdogMs = 900;
+inline constexpr int kTransferProgressMax = 35;
+inline constexpr std::size_t kSendBufferSize = 70;
+
+// The link to the controller: framing, reply dispatch, connection and identification, the
+// watchdog, parameter and table transfers, service modes, the analyzer stream and the boot
+// loader. It does no I/O of its own: bytes go through the SerialPort, time through the Timer,
+// and everything the windows must show goes out through LinkObserver.
+class ControllerLink {
+ public:
+  ControllerLink(SerialPort& port, Timer& watchdog, CalibrationSet& calibration, ParamImage& params);
+
+  void addObserver(LinkObserver* observer);
+  void removeObserver(LinkObserver* observer);
+
+  // --- configuration from the settings window ---
+  // Firmware versions are accepted when they agree with this one up to their last dot.
+  void setManagerVersion(std::string version) { m_managerVersion = std::move(version); }
+  [[nodiscard]] const std::string& managerVersion() const { return m_managerVersion; }
+  // Folder of the copy "parw" of the last parameter image written; empty: no copy.
+  void setDataFolder(std::filesystem::path folder) { m_dataFolder = std::move(folder); }
+  // "Считывать данные из блока при подключении": every accepted identification reads the
+  // parameters and then the curves.
+  void setReadDataAfterConnect(bool on) { m_readDataAfterConnect = on; }
+  // The GPS receiver's port, opened by connect when GPS input is on, closed by disconnect.
+  void setGpsPort(SerialPort* port) { m_gpsPort = port; }
+  void setGpsOn(bool on) { m_gps.setEnabled(on); }
+  [[nodiscard]] GpsInput& gps() { return m_gps; }
+  [[nodiscard]] const GpsInput& gps() const { return m_gps; }
+
+  // --- transport ---
+  // Sends one command (a frame; bare bytes in boot-loader mode). Nothing happens on a closed port.
+  void DataWrite(std::span<const std::uint8_t> payload);
+  // The port's received-bytes event: reads at most 96 bytes and passes them on.
+  void ComPortRxChar(std::size_t count);
+  void DataRecived(std::span<const std::uint8_t> chunk);
+  // The GPS port's received-bytes event.
+  void gpsBytesReceived();
+  // The debug page's manual send of hex text; returns the conversion error, if any.
+  std::optional<std::string> sendHexText(std::string_view text);
+
+  // --- connection ---
+  void PortONClick();
+  void PortOFFClick();
+  void TimerConnectTimer();
+
+  // --- transfers ---
+  void ReadParams();
+  void WriteParams();
+  void ReadTable();
+  void WriteTable();
+
+  // --- service modes (the boxes' click handlers: set the box, run its switch) ---
+  void setHandAngle(bool checked);
+  void setHandAngleValue(double degrees);
+  void setTestCyl(bool checked);
+  void setTestCylNum(int cylinder);
+  void setPuskAngle(bool checked);
+  void setAutoWave(bool checked);
+  void setHotSpark(bool checked);
+  void setOscill(bool checked);
+  // Log recording and playback switch the firmware button off and on.
+  void setWriteFirmwareEnabled(bool enabled);
+  void ModeSet(ServiceMode mode, std::uint8_t argument);
+
+  // --- firmware ---
+  // Starts an update with the bytes of a firmware file (the file dialog is the window's).
+  void startFirmwareUpdate(std::span<const std::uint8_t> firmwareFile);
+
+  // --- state ---
+  [[nodiscard]] const ServicePanel& panel() const { return m_panel; }
+  [[nodiscard]] int expectedReply() const { return m_expected; }
+  [[nodiscard]] int mismatchCount() const { return m_mismatch; }
+  [[nodiscard]] std::uint32_t chipId() const { return m_chipId; }
+  [[nodiscard]] bool identified() const { return m_identified; }
+  [[nodiscard]] const std::string& identText() const { return m_identText; }
+  [[nodiscard]] bool bootLoaderMode() const { return m_bootMode; }
+  [[nodiscard]] bool analyzerStreamMode() const { return m_analyzerStream; }
+  [[nodiscard]] bool readAfterConnectLatch() const { return m_latch; }
+  [[nodiscard]] const ReceiveWindow& receiveWindow() const { return m_window; }
+  [[nodiscard]] std::span<const std::uint8_t> lastCommand() const {
+    return std::span(m_sendBuffer).first(static_cast<std::size_t>(m_sendLength));
+  }
+  [[nodiscard]] const Bytes& firmwareImage() const { return m_firmware; }
+  [[nodiscard]] std::size_t firmwarePosition() const { return m_firmwarePos; }
+
+ private:
+  template <typename F>
+  void notify(F&& f) {
+    // A copy, so that an observer may unsubscribe while being told.
+    const auto observers = m_observers;
+    for (LinkObserver* o : observers) {
+      f(*o);
+    }
+  }
+
+  void sendCommand(std::initializer_list<std::uint8_t> head, std::span<const std::uint8_t> tail,
+                   int expected);
+  void resend();
+  void DataProcessing(std::size_t lengthPos);
+  void handleIdentification(std::span<const std::uint8_t> payload);
+  void enterConnectedState();
+  void handleParams(std::span<const std::uint8_t> data);
+  void handlePageRead(std::span<const std::uint8_t> data);
+  void handlePageWrite();
+  void handleShortTableRead(std::span<const std::uint8_t> data);
+  void handleShortTableWrite();
+  void finishTableRead();
+  void sendPageRead(int page);
+  void sendPageWrite(int page);
+  void sendShortTableWrite(int table);
+  void setProgress(int position);
+  void analyzerSwitch();
+  void setBox(BoxState& box, bool checked, void (ControllerLink::*handler)());
+  void handAngleSwitched();
+  void testCylSwitched();
+  void puskAngleSwitched();
+  void autoWaveSwitched();
+  void hotSparkSwitched();
+  void controlsChanged();
+  void bootLoaderByte(std::uint8_t byte);
+  void sendFirmwareBytes(std::size_t position);
+  void closePort();
+
+  SerialPort& m_port;
+  Timer& m_watchdog;
+  CalibrationSet& m_calibration;
+  ParamImage& m_params;
+  SerialPort* m_gpsPort = nullptr;
+  std::vector<LinkObserver*> m_observers;
+
+  std::string m_managerVersion = "0";
+  std::filesystem::path m_dataFolder;
+  bool m_readDataAfterConnect = false;
+  GpsInput m_gps;
+
+  ReceiveWindow m_window;
+  bool m_bootMode = false;
+  bool m_analyzerStream = false;
+
+  std::array<std::uint8_t, kSendBufferSize> m_sendBuffer{};
+  int m_sendLength = 0;
+  int m_expected = static_cast<int>(Reply::Telemetry);
+  int m_mismatch = 0;
+
+  std::uint32_t m_chipId = 0;
+  bool m_identified = false;
+  std::string m_identText;
+  bool m_latch = false;
+  ServicePanel m_panel;
+
+  std::array<std::uint8_t, 32 * 64> m_pages{};
+  ShortTables m_shortTables{};
+  int m_pageCounter = 0;
+  int m_shortCounter = 1;
+  int m_progress = 0;
+
+  Bytes m_firmware;
+  std::size_t m_firmwarePos = 0;
+  bool m_bootIdent = false;
+  int m_bootIdentCount = 0;
+  int m_firmwareProgress = 0;
+  int m_firmwareProgressMax = 0;
+};
+
+}  // namespace zelt

@@ -1,0 +1,28 @@
+#pragma once
+
+// Fixed texts of the controller link, shown exactly as they stand.
+namespace zelt::texts {
+
+inline constexpr const char* kSendLogPrefix = "отпрлено  порт ";
+inline constexpr const char* kSettingsCaption = " Настройки Zelt ";
+inline constexpr const char* kFirmwareCaptionPart = " Прошивка:";
+inline constexpr const char* kChipIdLabel = "ChipID:";
+inline constexpr const char* kVersionRejected =
+    "Версия прошивки в блоке, не поддерживается текущим менеджером. Версия прошиви в блоке: ";
+inline constexpr const char* kEditionRejected =
+    "Данная версия ПО поддерживает блок Zelt версии Tirel. У вас другая версия блока.";
+inline constexpr const char* kEditionRejectedFirmware = " Прошивка :";
+inline constexpr const char* kFirmwareWarning =
+    "Внимание! Все настройки после изменения версии прошивки становяться по умолчанию.";
+inline constexpr const char* kFirmwareIgnition = "Выключите зажигание, нажмите 'Oк', затем включите зажигание.";
+inline constexpr const char* kFirmwareFailed = "Загузка прошивки прервана из за ошибки, попробуйте еще раз.";
+inline constexpr const char* kFirmwareDone = "Загрузка прошивки завершена успешно.";
+inline constexpr const char* kPortError = "Ошибка порта.";
+inline constexpr const char* kPortNotDefined = "Не определен";
+inline constexpr const char* kDebugButtonMessage = "64";
+// A pair of the debug page's hex text that is not a number: prefix, the text, suffix.
+inline constexpr const char* kNotAnIntegerPrefix = "'";
+inline constexpr const char* kNotAnIntegerSuffix = "' не является допустимым целым числом.";
+inline constexpr const char* kPortOpenFailedPrefix = "Не удается открыть порт ";
+
+}  // namespace zelt::texts

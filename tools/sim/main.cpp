@@ -1,0 +1,248 @@
+// zelt-sim: a simulated Zelt Tirel controller on a pseudo-terminal, with a GPS receiver on a
+// second one. Prints the controller port path on its first line and the GPS port on its second.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+
+#include "gps_sim.h"
+#include "sim_controller.h"
+#include "sim_options.h"
+#include "sim_storage.h"
+#include "util/atomic_file.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int) { g_stop = 1; }
+
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+};
+
+bool openPty(Pty& pty) {
+  char name[256] = {};
+  if (::openpty(&pty.master, &pty.slave, name, nullptr, nullptr) != 0) {
+    return false;
+  }
+  termios tio{};
+  if (::tcgetattr(pty.slave, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::tcsetattr(pty.slave, TCSANOW, &tio);
+  }
+  ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  pty.path = name;
+  return true;
+}
+
+// Writes what the pacing allows; drops output the far end does not take.
+void writeSome(int fd, std::deque<std::uint8_t>& queue, std::size_t allowance) {
+  std::uint8_t buf[4096];
+  const std::size_t n = std::min({queue.size(), allowance, sizeof buf});
+  if (n == 0) {
+    return;
+  }
+  std::copy_n(queue.begin(), n, buf);
+  const ssize_t written = ::write(fd, buf, n);
+  if (written > 0) {
+    queue.erase(queue.begin(), queue.begin() + written);
+  } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+    queue.clear();
+  }
+}
+
+double secondsOfDayNow() {
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zelt;
+  using namespace zelt::sim;
+
+  SimOptions options;
+  std::string error;
+  if (!parseSimOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(simUsage(), stdout);
+    return 0;
+  }
+
+  Pty port;
+  Pty gps;
+  if (!openPty(port) || (options.gps && !openPty(gps))) {
+    std::fprintf(stderr, "zelt-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    return 1;
+  }
+  if (!options.linkPath.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(options.linkPath, ec);
+    std::filesystem::create_symlink(port.path, options.linkPath, ec);
+    if (ec) {
+      std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.linkPath.c_str(), ec.message().c_str());
+    }
+  }
+
+  std::deque<std::uint8_t> out;
+  bool silent = false;
+  SimController sim(options.sim, options.faults, [&](const Bytes& bytes) {
+    if (!silent) {
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+  });
+
+  if (!options.mapPath.empty() && std::filesystem::exists(options.mapPath)) {
+    if (!loadSimMap(options.mapPath, sim, error)) {
+      std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  bool dirty = false;
+  sim.onDataWritten = [&] { dirty = true; };
+  sim.onFirmwareReceived = [&](const Bytes& firmware) {
+    std::fprintf(stderr, "zelt-sim: firmware received, %zu bytes\n", firmware.size());
+    if (!options.firmwareOut.empty()) {
+      const auto result = writeFileAtomically(options.firmwareOut, firmware);
+      if (!result.ok) {
+        std::fprintf(stderr, "zelt-sim: %s\n", result.error.c_str());
+      }
+    }
+  };
+
+  std::printf("%s\n", port.path.c_str());
+  if (options.gps) {
+    std::printf("gps %s\n", gps.path.c_str());
+  }
+  std::fflush(stdout);
+
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  if (options.startInBootLoader) {
+    sim.enterBootLoader(0);
+  }
+
+  double lastPace = 0;
+  double credit = 0;
+  double nextGps = 0;
+  double lastSave = 0;
+  int gpsCount = 0;
+  std::string command;
+  bool stdinOpen = true;
+  const double bytesPerSecond = options.sim.baud / 10.0;
+
+  while (g_stop == 0) {
+    pollfd fds[3] = {{port.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {gps.master, POLLIN, 0}};
+    ::poll(fds, options.gps ? 3 : 2, 2);
+    const double now = seconds();
+
+    const bool scheduledSilence = options.silenceFor > 0 && now >= options.silenceAt &&
+                                  now < options.silenceAt + options.silenceFor;
+    silent = options.manualSilence || scheduledSilence;
+
+    std::uint8_t buf[512];
+    for (;;) {
+      const ssize_t n = ::read(port.master, buf, sizeof buf);
+      if (n <= 0) {
+        break;
+      }
+      if (!silent) {
+        sim.receive(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), now);
+      }
+    }
+    if (options.gps) {
+      while (::read(gps.master, buf, sizeof buf) > 0) {
+      }
+    }
+    if ((fds[1].revents & (POLLIN | POLLHUP)) != 0 && stdinOpen) {
+      char line[256];
+      const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
+      if (n <= 0) {
+        stdinOpen = false;  // no more commands; keep running
+      } else {
+        command.append(line, static_cast<std::size_t>(n));
+        std::size_t nl;
+        while ((nl = command.find('\n')) != std::string::npos) {
+          const std::string word = command.substr(0, nl);
+          command.erase(0, nl + 1);
+          if (word == "silence") {
+            options.manualSilence = true;
+          } else if (word == "resume") {
+            options.manualSilence = false;
+          } else if (word == "quit") {
+            g_stop = 1;
+          }
+          std::fprintf(stderr, "zelt-sim: %s\n", word.c_str());
+        }
+      }
+    }
+    if (!stdinOpen) {
+      fds[1].fd = -1;
+    }
+
+    sim.tick(now);
+
+    if (options.gps && now >= nextGps) {
+      nextGps = now + 1.0;
+      const bool valid = (++gpsCount % 20) != 0;
+      const std::string sentence = rmcSentence(secondsOfDayNow(), sim.engine().vehicleSpeedKmh(), valid);
+      if (!silent) {
+        (void)::write(gps.master, sentence.data(), sentence.size());
+      }
+    }
+
+    if (options.fullSpeed) {
+      writeSome(port.master, out, out.size());
+    } else {
+      credit = std::min(credit + (now - lastPace) * bytesPerSecond, bytesPerSecond * 0.05 + 1);
+      lastPace = now;
+      const auto allowance = static_cast<std::size_t>(credit);
+      const std::size_t before = out.size();
+      writeSome(port.master, out, allowance);
+      credit -= static_cast<double>(before - out.size());
+    }
+    if (out.size() > 1 << 16) {
+      out.clear();  // nobody is reading
+    }
+
+    if (dirty && !options.mapPath.empty() && now - lastSave > 1.0) {
+      dirty = false;
+      lastSave = now;
+      if (!saveSimMap(options.mapPath, sim, error)) {
+        std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
+      }
+    }
+  }
+
+  if (dirty && !options.mapPath.empty() && !saveSimMap(options.mapPath, sim, error)) {
+    std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
+  }
+  if (!options.linkPath.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(options.linkPath, ec);
+  }
+  return 0;
+}

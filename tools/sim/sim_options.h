@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "fault_line.h"
+#include "sim_controller.h"
+
+namespace zelt::sim {
+
+struct SimOptions {
+  SimConfig sim;
+  FaultConfig faults;
+  bool help = false;
+  bool gps = true;
+  bool fullSpeed = false;
+  bool startInBootLoader = false;
+  bool manualSilence = false;
+  double silenceAt = 0;
+  double silenceFor = 0;
+  std::string linkPath;
+  std::string mapPath;
+  std::string firmwareOut;
+};
+
+bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
+const char* simUsage();
+
+}  // namespace zelt::sim

@@ -1,0 +1,105 @@
+#include "params/param_values.h"
+
+#include <algorithm>
+
+#include "text/params_texts.h"
+
+namespace zelt {
+
+namespace {
+
+using F = ParamField;
+namespace t = text;
+
+// Part 3.1's layout table: range, step and default in the window. Fields without a stated step
+// move by whole units.
+constexpr std::array<ParamFieldInfo, 21> kFields = {{
+    {F::EPHHDelay, "EPHHDelay", t::kEPHHDelayCaption, 0, 2.5, 0.1, 1, 0},
+    {F::MaxRPM, "MaxRPM", t::kMaxRPMCaption, 400, 13000, 1, 0, 5900},
+    {F::Oktan, "Oktan", t::kOktanCaption, -16, 16, 0.5, 1, 0},
+    {F::CalibrVolt, "CalibrVolt", t::kCalibrVoltCaption, -10, 10, 0.01, 2, 0},
+    {F::DPKVTotal, "DPKVTotal", t::kDPKVTotalCaption, 2, 254, 1, 0, 132},
+    {F::DPKVDNOVMT, "DPKVDNOVMT", t::kDPKVDNOVMTCaption, 1, 127, 1, 0, 66},
+    {F::DPKVCorrection, "DPKVCorrection", t::kDPKVCorrectionCaption, -10, 10, 1, 0, 0},
+    {F::DHCorrection, "DHCorrection", t::kDHCorrectionCaption, -30, 30, 0.5, 1, 0},
+    {F::DTColdLevel, "DTColdLevel", t::kDTColdLevelCaption, 0, 5, 0.01, 2, 0},
+    {F::DTHotLevel, "DTHotLevel", t::kDTHotLevelCaption, 0, 5, 0.01, 2, 0},
+    {F::DTHHon, "DTHHon", {}, -30, 125, 1, 0, 0},
+    {F::RPMHH, "RPMHH", t::kRPMHHCaption, 400, 2500, 1, 0, 850},
+    {F::MaxUOZHH, "MaxUOZHH", t::kMaxUOZHHCaption, 20, 40, 0.5, 1, 20},
+    {F::DADNU, "DADNU", t::kDADNUCaption, 0, 5, 0.01, 2, 4.5},
+    {F::DADOffset1, "DADOffset1", t::kDADOffset1Caption, 0, 5, 0.01, 2, 1.5},
+    {F::DADOffset16, "DADOffset16", t::kDADOffset16Caption, 0, 5, 0.01, 2, 4},
+    {F::BuzzTempValue, "BuzzTempValue", {}, 0, 125, 1, 0, 0},
+    {F::BuzzNaprValue, "BuzzNaprValue", {}, 0, 15, 0.1, 1, 0},
+    {F::BuzzRPMValue, "BuzzRPMValue", {}, 400, 20000, 10, 0, 410},
+    {F::Debug1, "Debug1", t::kDebug1Caption, 0, 1023, 1, 0, 0},
+    {F::Debug2, "Debug2", t::kDebug2Caption, 0, 1023, 1, 0, 0},
+}};
+
+constexpr bool fieldsInEnumOrder() {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (static_cast<std::size_t>(kFields[i].field) != i) return false;
+  }
+  return true;
+}
+static_assert(fieldsInEnumOrder(), "paramFieldInfo indexes the table by the enumerator");
+
+// One switch serves both the reading and the writing access.
+template <typename Values>
+auto member(Values& v, ParamField field) -> decltype(&v.EPHHDelay) {
+  switch (field) {
+    case F::EPHHDelay: return &v.EPHHDelay;
+    case F::MaxRPM: return &v.MaxRPM;
+    case F::Oktan: return &v.Oktan;
+    case F::CalibrVolt: return &v.CalibrVolt;
+    case F::DPKVTotal: return &v.DPKVTotal;
+    case F::DPKVDNOVMT: return &v.DPKVDNOVMT;
+    case F::DPKVCorrection: return &v.DPKVCorrection;
+    case F::DHCorrection: return &v.DHCorrection;
+    case F::DTColdLevel: return &v.DTColdLevel;
+    case F::DTHotLevel: return &v.DTHotLevel;
+    case F::DTHHon: return &v.DTHHon;
+    case F::RPMHH: return &v.RPMHH;
+    case F::MaxUOZHH: return &v.MaxUOZHH;
+    case F::DADNU: return &v.DADNU;
+    case F::DADOffset1: return &v.DADOffset1;
+    case F::DADOffset16: return &v.DADOffset16;
+    case F::BuzzTempValue: return &v.BuzzTempValue;
+    case F::BuzzNaprValue: return &v.BuzzNaprValue;
+    case F::BuzzRPMValue: return &v.BuzzRPMValue;
+    case F::Debug1: return &v.Debug1;
+    case F::Debug2: return &v.Debug2;
+  }
+  return &v.Debug2;  // not reached: every enumerator is listed
+}
+
+}  // namespace
+
+int cylCountIndex(int count) {
+  const auto* it = std::find(kCylCountItems.begin(), kCylCountItems.end(), count);
+  return it == kCylCountItems.end() ? -1 : static_cast<int>(it - kCylCountItems.begin());
+}
+
+std::span<const ParamFieldInfo> paramFields() {
+  return kFields;
+}
+
+const ParamFieldInfo& paramFieldInfo(ParamField field) {
+  return kFields[static_cast<std::size_t>(field)];
+}
+
+double paramFieldValue(const ParamValues& values, ParamField field) {
+  return *member(values, field);
+}
+
+void setParamFieldValue(ParamValues& values, ParamField field, double value) {
+  *member(values, field) = value;
+}
+
+double clampToParamField(ParamField field, double value) {
+  const auto& info = paramFieldInfo(field);
+  return std::clamp(value, info.min, info.max);
+}
+
+}  // namespace zelt

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+// The fixed texts of the analog gauge control (Part 7.1).
+namespace zelt::text {
+
+inline constexpr std::string_view kGaugeDefaultCaption = "mV";
+
+}  // namespace zelt::text

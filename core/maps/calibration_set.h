@@ -61,7 +61,7 @@ class CalibrationSet {
   // Replaces every slot; false (and nothing changed) unless exactly 45144 bytes are given.
   bool setFromCurveArrayImage(std::span<const std::uint8_t> image);
 
-  [[nodiscard]] const std::array<std::array<double, kPointCount>, kSlotCount>& slots() const {
+  [[nodiscard]] const std::array<std::array<double, kPointCount>, kSlotCount>& slotValues() const {
     return m_slots;
   }
   bool operator==(const CalibrationSet&) const = default;

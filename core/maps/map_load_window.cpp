@@ -44,14 +44,14 @@ bool MapLoadWindow::loadCurveTicked(int loadCurve) const {
     return false;
   }
   return m_selection
-      .slots[static_cast<std::size_t>(CalibrationSet::slotOf(shownCharacteristic(), loadCurve))];
+      .slotFlags[static_cast<std::size_t>(CalibrationSet::slotOf(shownCharacteristic(), loadCurve))];
 }
 
 void MapLoadWindow::setLoadCurveTicked(int loadCurve, bool ticked) {
   if (loadCurve < 1 || loadCurve > kLoadCurvesPerCharacteristic) {
     return;
   }
-  m_selection.slots[static_cast<std::size_t>(CalibrationSet::slotOf(shownCharacteristic(), loadCurve))] =
+  m_selection.slotFlags[static_cast<std::size_t>(CalibrationSet::slotOf(shownCharacteristic(), loadCurve))] =
       ticked;
 }
 
@@ -83,7 +83,7 @@ void MapLoadWindow::setSingleCurve(int slot, bool ticked) {
     return;
   }
   box->checked = ticked;
-  m_selection.slots[static_cast<std::size_t>(slot)] = ticked;
+  m_selection.slotFlags[static_cast<std::size_t>(slot)] = ticked;
 }
 
 void MapLoadWindow::setSystemParams(bool ticked) {

@@ -27,7 +27,7 @@ void loadZfd(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
     map.setFieldText(field, file.image.fieldText(field));
   }
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    if (!selection.slots[static_cast<std::size_t>(slot)]) {
+    if (!selection.slotFlags[static_cast<std::size_t>(slot)]) {
       continue;
     }
     for (int k = 0; k < kPointCount; ++k) {
@@ -50,7 +50,7 @@ void loadZ5u(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
   }
   CalibrationSet& set = map.calibration();
   for (int slot = 0; slot < kZ5uLoadCurves; ++slot) {
-    if (!selection.slots[static_cast<std::size_t>(slot)]) {
+    if (!selection.slotFlags[static_cast<std::size_t>(slot)]) {
       continue;
     }
     const auto& curve = file.load[static_cast<std::size_t>(slot)];
@@ -61,7 +61,7 @@ void loadZ5u(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
     set.setValue(slot, kZ5uLoadCurvePoints, 0.0);
   }
   auto takeSingle = [&](int slot, const std::array<float, kZ5uSingleCurvePoints>& values) {
-    if (!selection.slots[static_cast<std::size_t>(slot)]) {
+    if (!selection.slotFlags[static_cast<std::size_t>(slot)]) {
       return;
     }
     for (int k = 0; k < kZ5uSingleCurvePoints; ++k) {
@@ -88,15 +88,15 @@ void loadKvz(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
   CalibrationSet& set = map.calibration();
   for (int n = 1; n <= kKvzLoadCurves; ++n) {
     fill(file.load[static_cast<std::size_t>(n - 1)]);
-    if (selection.slots[static_cast<std::size_t>(n - 1)]) {
+    if (selection.slotFlags[static_cast<std::size_t>(n - 1)]) {
       UOZInterpolateFromOther(set, source, CalibrationSet::slotOf(target, n), 0, kRpmGridA, kPointCount);
     }
   }
-  if (selection.slots[kStartSlot]) {
+  if (selection.slotFlags[kStartSlot]) {
     fill(file.start);
     UOZInterpolateFromOther(set, source, kStartSlot, 1, kRpmGridB, static_cast<int>(kRpmGridB.size()));
   }
-  if (selection.slots[kIdleSlot]) {
+  if (selection.slotFlags[kIdleSlot]) {
     fill(file.idle);
     UOZInterpolateFromOther(set, source, kIdleSlot, 1, kRpmGridB, static_cast<int>(kRpmGridB.size()));
   }

@@ -17,12 +17,12 @@ namespace zelt {
 // What the user chose to take from a map file.
 struct MapLoadSelection {
   // One flag per curve slot; slots 68..208 have no control and stay set.
-  std::array<bool, kSlotCount> slots{};
+  std::array<bool, kSlotCount> slotFlags{};
   bool systemParams = false;    // take the parameter image (.zfd only)
   int kvzTarget = 0;            // load characteristic 0..3 that receives a .kvz file
   int shownCharacteristic = 0;  // the editor shows it after a .zfd or .z5u load
 
-  MapLoadSelection() { slots.fill(true); }
+  MapLoadSelection() { slotFlags.fill(true); }
 };
 
 struct MapLoadResult {

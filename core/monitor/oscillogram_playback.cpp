@@ -50,7 +50,7 @@ OscillogramWindow OscillogramPlayback::rebuildAt(std::int64_t s) {
   for (std::int64_t n = static_cast<std::int64_t>(kHistoryLength); n >= 1; --n) {
     const auto slot = static_cast<std::size_t>(static_cast<std::int64_t>(kHistoryLength) - n);
     const std::int64_t d = s - n;
-    if (d > 0 && !m_reader.readSample(d - 1, window.slots[slot])) {
+    if (d > 0 && !m_reader.readSample(d - 1, window.samples[slot])) {
       return {PlaybackOutcome::ReadFailed, {}, 0};
     }
   }

@@ -21,7 +21,7 @@ struct OscillogramStep {
 // redraw then appends.
 struct OscillogramWindow {
   PlaybackOutcome outcome = PlaybackOutcome::Ignored;
-  std::array<std::uint8_t, kHistoryLength> slots{};
+  std::array<std::uint8_t, kHistoryLength> samples{};
   std::uint8_t current = 0;
 };
 

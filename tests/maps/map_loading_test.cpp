@@ -30,7 +30,7 @@ double fixtureValue(int slot, int k) {
 TEST(ZfdLoading, UntickedCurveKeepsItsValuesEverySelectedSlotIsReplaced) {
   MapImage map = ownMap();
   MapLoadSelection selection;
-  selection.slots[18] = false;  // "Газ 1", "Расход №3"
+  selection.slotFlags[18] = false;  // "Газ 1", "Расход №3"
   selection.shownCharacteristic = 1;
   const MapLoadResult result = loadSelectedMapFile(map, mapsFixture("full_map.zfd"), selection);
   EXPECT_TRUE(result.error.empty());
@@ -122,8 +122,8 @@ TEST(ZfdLoading, FieldTextWithoutNulIsCutToOneLessThanItsWidth) {
 TEST(Z5uLoading, TakesSelectedCurvesZeroesPosition25AndKeeps26) {
   MapImage map = ownMap();
   MapLoadSelection selection;
-  selection.slots[5] = false;
-  selection.slots[kIdleSlot] = false;
+  selection.slotFlags[5] = false;
+  selection.slotFlags[kIdleSlot] = false;
   selection.shownCharacteristic = 3;
   const MapLoadResult result = loadSelectedMapFile(map, mapsFixture("free_edition.z5u"), selection);
   EXPECT_TRUE(result.messages.empty());
@@ -160,7 +160,7 @@ TEST(Z5uLoading, WrongFormatNumberTakesNothing) {
 TEST(KvzLoading, OneTickedCurveIntoPetrol2AndTheDefaultSingleCurves) {
   MapImage map = ownMap();
   MapLoadSelection selection;
-  for (int s = 1; s < 16; ++s) selection.slots[static_cast<std::size_t>(s)] = false;  // only "Расход №1"
+  for (int s = 1; s < 16; ++s) selection.slotFlags[static_cast<std::size_t>(s)] = false;  // only "Расход №1"
   selection.kvzTarget = 2;
   const MapLoadResult result = loadSelectedMapFile(map, mapsFixture("kvrn.kvz"), selection);
   EXPECT_TRUE(result.messages.empty());
@@ -195,7 +195,7 @@ TEST(KvzLoading, UntickedSingleCurvesStayAndAShortFileReadsZeros) {
   writeTestFile(path, Bytes(16, 40));  // only load curve 1, 20° everywhere
   MapImage map = ownMap();
   MapLoadSelection selection;
-  selection.slots[kStartSlot] = false;
+  selection.slotFlags[kStartSlot] = false;
   const MapLoadResult result = loadSelectedMapFile(map, path, selection);
   EXPECT_TRUE(result.error.empty());
   EXPECT_EQ(map.calibration().value(0, 0), 20.0);
@@ -288,20 +288,20 @@ TEST(MapLoadWindow, ListTicksAreFlagsOfTheShownCharacteristic) {
   MapLoadWindow window("a.zfd");
   window.showCharacteristic(1);
   window.setLoadCurveTicked(3, false);
-  EXPECT_FALSE(window.selection().slots[18]);
+  EXPECT_FALSE(window.selection().slotFlags[18]);
   window.showCharacteristic(0);
   EXPECT_TRUE(window.loadCurveTicked(3));
   window.showCharacteristic(1);
   EXPECT_FALSE(window.loadCurveTicked(3));
   window.showCharacteristic(2);
   window.selectNone();
-  for (int s = 32; s < 48; ++s) EXPECT_FALSE(window.selection().slots[static_cast<std::size_t>(s)]) << s;
-  EXPECT_TRUE(window.selection().slots[31]);
-  EXPECT_TRUE(window.selection().slots[48]);
+  for (int s = 32; s < 48; ++s) EXPECT_FALSE(window.selection().slotFlags[static_cast<std::size_t>(s)]) << s;
+  EXPECT_TRUE(window.selection().slotFlags[31]);
+  EXPECT_TRUE(window.selection().slotFlags[48]);
   window.selectAll();
-  EXPECT_TRUE(window.selection().slots[40]);
+  EXPECT_TRUE(window.selection().slotFlags[40]);
   window.setSingleCurve(kTemperatureSlot, false);
-  EXPECT_FALSE(window.selection().slots[kTemperatureSlot]);
+  EXPECT_FALSE(window.selection().slotFlags[kTemperatureSlot]);
   window.setSystemParams(false);
   EXPECT_FALSE(window.selection().systemParams);
   window.showCharacteristic(7);  // not a load characteristic: ignored
@@ -314,7 +314,7 @@ TEST(MapLoadWindow, KvzPageEditsTheFileCurvesAndTheTargetIsChosenSeparately) {
   window.showCharacteristic(2);  // the selector is disabled
   EXPECT_EQ(window.shownCharacteristic(), 0);
   window.setLoadCurveTicked(16, false);
-  EXPECT_FALSE(window.selection().slots[15]);
+  EXPECT_FALSE(window.selection().slotFlags[15]);
   window.setTargetCharacteristic(3);
   EXPECT_EQ(window.selection().kvzTarget, 3);
   window.setTargetSwitch(false);  // disabled: stays ticked

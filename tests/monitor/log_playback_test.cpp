@@ -225,11 +225,11 @@ TEST(OscillogramPlayback, PlaysSamplesAndRebuildsTheWindowForAPausedSlider) {
   slots[38] = 2;
   slots[39] = 3;
   slots[40] = 4;
-  EXPECT_EQ(window.slots, slots);
+  EXPECT_EQ(window.samples, slots);
   EXPECT_EQ(window.current, 5);
 
   const OscillogramWindow atStart = playback.PacketSliderChangedValue(0);
-  EXPECT_EQ(atStart.slots, (std::array<std::uint8_t, 41>{}));
+  EXPECT_EQ(atStart.samples, (std::array<std::uint8_t, 41>{}));
   EXPECT_EQ(atStart.current, 0);
 }
 

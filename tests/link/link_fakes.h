@@ -166,8 +166,12 @@ struct LinkRig {
   // Identification reply of version text 1.7.1.25 and chip identifier bytes 10 32 54 46.
   static std::vector<std::uint8_t> identPayload(const std::string& version = "1.7.1.25",
                                                 std::vector<std::uint8_t> chip = {0x10, 0x32, 0x54, 0x46}) {
-    std::vector<std::uint8_t> p = {241};
-    p.insert(p.end(), version.begin(), version.end());
+    std::vector<std::uint8_t> p;
+    p.reserve(version.size() + 7);
+    p.push_back(241);
+    for (char c : version) {
+      p.push_back(static_cast<std::uint8_t>(c));
+    }
     p.push_back(0);
     p.push_back(0);
     p.insert(p.end(), chip.begin(), chip.end());

@@ -13,8 +13,14 @@ using V = std::vector<std::uint8_t>;
 
 // The controller's side of a curve read: answers every request the link sent last.
 V pageReply(std::uint8_t characteristic, std::uint8_t first, const V& page) {
-  V p = {49, characteristic, first};
-  p.insert(p.end(), page.begin(), page.end());
+  V p;
+  p.reserve(page.size() + 3);
+  p.push_back(49);
+  p.push_back(characteristic);
+  p.push_back(first);
+  for (auto b : page) {
+    p.push_back(b);
+  }
   return p;
 }
 

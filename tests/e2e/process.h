@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zelt::test {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end (killed after `limitSeconds`), capturing its output.
+RunResult runProgram(const std::vector<std::string>& argv, double limitSeconds = 60);
+
+// A program left running in the background: its standard output is read line by line and
+// its standard input takes commands. Killed when destroyed.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& argv);
+  ~BackgroundProcess();
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  // The next line of standard output, waiting at most `limitSeconds`; empty on time-out.
+  std::string readLine(double limitSeconds = 10);
+  void send(const std::string& line);
+  [[nodiscard]] bool running();
+  void stop();
+
+ private:
+  int m_pid = -1;
+  int m_in = -1;
+  int m_out = -1;
+  std::string m_buffer;
+};
+
+// A simulator started with the given options; `port` is the controller's pseudo-terminal.
+struct Simulator {
+  explicit Simulator(std::vector<std::string> options = {});
+  BackgroundProcess process;
+  std::string port;
+  std::string gps;
+};
+
+}  // namespace zelt::test

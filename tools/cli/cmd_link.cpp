@@ -1,0 +1,309 @@
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+
+#include "commands.h"
+#include "link/firmware_image.h"
+#include "link_session.h"
+#include "maps/zfd_reader.h"
+#include "maps/zfd_writer.h"
+#include "monitor_command.h"
+#include "util/atomic_file.h"
+
+namespace zelt::cli {
+namespace {
+
+struct Parsed {
+  LinkOptions link;
+  QStringList positional;
+  QCommandLineParser* parser = nullptr;
+};
+
+bool parseLinkOptions(QCommandLineParser& parser, const QStringList& args, Parsed& out, std::string& error) {
+  parser.addOption({"port", "Controller port.", "PATH"});
+  parser.addOption({"baud", "Baud rate (default 9600).", "N", "9600"});
+  parser.addOption({"timeout", "Give up after S seconds without progress (default 10).", "S", "10"});
+  if (!parser.parse(args)) {
+    error = parser.errorText().toStdString();
+    return false;
+  }
+  if (!parser.isSet("port")) {
+    error = "--port is required";
+    return false;
+  }
+  out.link.port = parser.value("port");
+  bool ok = false;
+  out.link.baud = parser.value("baud").toInt(&ok);
+  if (!ok || out.link.baud <= 0) {
+    error = "bad --baud";
+    return false;
+  }
+  out.link.timeoutSeconds = parser.value("timeout").toDouble(&ok);
+  if (!ok || out.link.timeoutSeconds <= 0) {
+    error = "bad --timeout";
+    return false;
+  }
+  out.positional = parser.positionalArguments();
+  out.parser = &parser;
+  return true;
+}
+
+bool readTables(LinkSession& session) {
+  auto& link = session.link();
+  bool received = false;
+  struct Watch : LinkObserver {
+    bool* flag;
+    explicit Watch(bool* f) : flag(f) {}
+    void onTablesReceived() override { *flag = true; }
+  } watch(&received);
+  link.addObserver(&watch);
+  link.ReadTable();
+  const bool ok = session.runUntil([&] { return received; }, "the curves");
+  link.removeObserver(&watch);
+  return ok;
+}
+
+bool readParams(LinkSession& session) {
+  auto& link = session.link();
+  bool received = false;
+  struct Watch : LinkObserver {
+    bool* flag;
+    explicit Watch(bool* f) : flag(f) {}
+    void onParametersReceived() override { *flag = true; }
+  } watch(&received);
+  link.addObserver(&watch);
+  link.ReadParams();
+  const bool ok = session.runUntil([&] { return received && link.expectedReply() == 1; }, "the parameters");
+  link.removeObserver(&watch);
+  return ok;
+}
+
+int identify(const Parsed& p) {
+  LinkSession session(p.link);
+  if (!session.connectAndIdentify()) {
+    return fail(session.error());
+  }
+  std::printf("%s\n", session.link().identText().c_str());
+  return 0;
+}
+
+int read(const Parsed& p) {
+  const QString out = p.parser->value("o");
+  if (out.isEmpty()) {
+    return fail("-o OUT.zfd is required");
+  }
+  LinkSession session(p.link);
+  if (!session.connectAndIdentify() || !readParams(session) || !readTables(session)) {
+    return fail(session.error());
+  }
+  const auto saved = SaveDataToFile(session.map(), out.toStdString());
+  if (!saved.ok) {
+    return fail(saved.message);
+  }
+  std::fprintf(stderr, "%s\n", saved.message.c_str());
+  return 0;
+}
+
+// The bytes that travel to the controller, for comparing what was written with what came back.
+struct WireImage {
+  MainTableImage main{};
+  ShortTables shortTables{};
+};
+
+WireImage wireImageOf(const CalibrationSet& set) {
+  WireImage w;
+  w.main = set.buildMainTableImage();
+  for (int t = 1; t <= 4; ++t) {
+    w.shortTables[static_cast<std::size_t>(t - 1)] = set.buildShortTable(t);
+  }
+  return w;
+}
+
+int write(const Parsed& p) {
+  if (p.positional.size() != 1) {
+    return fail("usage: zelt-cli link write --port PATH IN.zfd [--params]");
+  }
+  Bytes bytes;
+  std::string error;
+  if (!readWholeFile(p.positional[0].toStdString(), bytes, error)) {
+    return fail(error);
+  }
+  if (bytes.size() < kMapImageSize) {
+    return fail(p.positional[0].toStdString() + ": not a map file (" + std::to_string(bytes.size()) + " bytes)");
+  }
+  const ZfdFile file = readZfd(bytes);
+  const bool withParams = p.parser->isSet("params");
+
+  LinkSession session(p.link);
+  session.map().calibration() = file.image.calibration();
+  session.map().params() = file.image.params();
+  if (!session.connectAndIdentify()) {
+    return fail(session.error());
+  }
+  auto& link = session.link();
+  const WireImage sent = wireImageOf(file.image.calibration());
+  const ParamImage sentParams = file.image.params();
+
+  link.WriteTable();
+  if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the curves to be written")) {
+    return fail(session.error());
+  }
+  if (withParams) {
+    link.WriteParams();
+    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the parameters to be written")) {
+      return fail(session.error());
+    }
+  }
+  if (!readTables(session) || (withParams && !readParams(session))) {
+    return fail(session.error());
+  }
+  const WireImage back = wireImageOf(session.map().calibration());
+  int differences = 0;
+  for (std::size_t i = 0; i < sent.main.size(); ++i) {
+    if (i % 32 < 27 && sent.main[i] != back.main[i]) {
+      std::fprintf(stderr, "curve slot %zu point %zu: wrote %d, read %d\n", i / 32, i % 32, sent.main[i], back.main[i]);
+      ++differences;
+    }
+  }
+  for (int t = 1; t <= 4; ++t) {
+    const auto& a = sent.shortTables[static_cast<std::size_t>(t - 1)];
+    const auto& b = back.shortTables[static_cast<std::size_t>(t - 1)];
+    for (std::size_t i = 0; i < shortTableWriteLength(t); ++i) {
+      if (a[i] != b[i]) {
+        std::fprintf(stderr, "short table %d point %zu: wrote %d, read %d\n", t, i, a[i], b[i]);
+        ++differences;
+      }
+    }
+  }
+  if (withParams) {
+    for (std::size_t i = 0; i < sentParams.size(); ++i) {
+      if (sentParams[i] != session.map().params()[i]) {
+        std::fprintf(stderr, "parameter byte %zu: wrote %d, read %d\n", i, sentParams[i], session.map().params()[i]);
+        ++differences;
+      }
+    }
+  }
+  if (differences > 0) {
+    return fail(std::to_string(differences) + " values differ after writing");
+  }
+  std::fprintf(stderr, "written and verified\n");
+  return 0;
+}
+
+int mode(const Parsed& p) {
+  if (p.positional.empty() || p.positional.size() > 2) {
+    return fail("usage: zelt-cli link mode --port PATH MODE [ARG]  (MODE 0..6 or none, start, angle, test, wave, dry, analyzer)");
+  }
+  static const QStringList names = {"none", "start", "angle", "test", "wave", "dry", "analyzer"};
+  bool ok = false;
+  int m = p.positional[0].toInt(&ok);
+  if (!ok) {
+    m = static_cast<int>(names.indexOf(p.positional[0].toLower()));
+  }
+  if (m < 0 || m > 6) {
+    return fail("unknown mode " + p.positional[0].toStdString());
+  }
+  int arg = 0;
+  if (p.positional.size() == 2) {
+    arg = p.positional[1].toInt(&ok);
+    if (!ok || arg < 0 || arg > 255) {
+      return fail("bad mode argument " + p.positional[1].toStdString());
+    }
+  }
+  LinkSession session(p.link);
+  if (!session.connectAndIdentify()) {
+    return fail(session.error());
+  }
+  auto& link = session.link();
+  link.ModeSet(static_cast<ServiceMode>(m), static_cast<std::uint8_t>(arg));
+  if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the mode acknowledgement")) {
+    return fail(session.error());
+  }
+  return 0;
+}
+
+int flash(const Parsed& p) {
+  if (p.positional.size() != 1) {
+    return fail("usage: zelt-cli link flash --port PATH FIRMWARE.zbf");
+  }
+  Bytes file;
+  std::string error;
+  if (!readWholeFile(p.positional[0].toStdString(), file, error)) {
+    return fail(error);
+  }
+  LinkSession session(p.link);
+  // An unidentified controller is flashed too: the user is asked to cycle the ignition.
+  if (!session.connectAndIdentify()) {
+    std::fprintf(stderr, "zelt-cli: %s; flashing through the boot loader anyway\n", session.error().c_str());
+  }
+  auto& link = session.link();
+  bool failed = false;
+  bool done = false;
+  session.messageHook = [&](std::string_view text) {
+    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(text.size()), text.data());
+    if (text == "Загузка прошивки прервана из за ошибки, попробуйте еще раз.") failed = true;
+    if (text == "Загрузка прошивки завершена успешно.") done = true;
+  };
+  session.firmwareProgressHook = [](int position, int maximum) {
+    if (maximum <= 0) return;
+    const int width = 40;
+    const int filled = std::min(width, position * width / maximum);
+    std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(width - filled), '.').c_str(), position, maximum);
+    std::fflush(stderr);
+  };
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    failed = false;
+    link.startFirmwareUpdate(file);
+    if (!session.runUntil([&] { return done || failed; }, "the boot loader")) {
+      return fail(session.error());
+    }
+    if (done) break;
+    std::fprintf(stderr, "starting again (%d of %d)\n", attempt + 1, kAttempts);
+  }
+  if (!done) {
+    return fail("the firmware update failed");
+  }
+  if (!session.runUntil([&] { return link.identified(); }, "the controller after the update")) {
+    return fail(session.error());
+  }
+  std::printf("%s\n", link.identText().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int runLinkCommand(const QStringList& args) {
+  if (args.size() < 2) {
+    return fail("usage: zelt-cli link identify|read|write|monitor|mode|flash --port PATH ...");
+  }
+  const QString sub = args[1];
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  Parsed p;
+  if (sub == "read") {
+    parser.addOption({"o", "Output map file.", "OUT.zfd"});
+  } else if (sub == "write") {
+    parser.addOption({"params", "Also write the parameter image."});
+  } else if (sub == "monitor") {
+    addMonitorOptions(parser);
+  }
+  std::string error;
+  QStringList rest = args.mid(1);
+  if (!parseLinkOptions(parser, rest, p, error)) {
+    return fail(error);
+  }
+  if (sub == "identify") return identify(p);
+  if (sub == "read") return read(p);
+  if (sub == "write") return write(p);
+  if (sub == "mode") return mode(p);
+  if (sub == "flash") return flash(p);
+  if (sub == "monitor") {
+    LinkSession session(p.link);
+    return runMonitor(session, parser);
+  }
+  return fail("unknown link command " + sub.toStdString());
+}
+
+}  // namespace zelt::cli

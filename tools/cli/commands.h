@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace zelt::cli {
+
+// Each command returns the process exit code; failures print one line on standard error.
+int runLinkCommand(const QStringList& args);
+int runMapCommand(const QStringList& args);
+int runLogCommand(const QStringList& args);
+
+// Prints "zelt-cli: <message>" on standard error and returns 1.
+int fail(const std::string& message);
+
+}  // namespace zelt::cli

@@ -1,0 +1,90 @@
+#include "link_session.h"
+
+#include <QEventLoop>
+#include <QThread>
+
+namespace zelt::cli {
+
+LinkSession::LinkSession(const LinkOptions& options)
+    : m_options(options), m_link(m_port, m_timer, m_map.calibration(), m_map.params()) {
+  SerialSettings settings;
+  settings.portName = options.port;
+  settings.baudRate = options.baud;
+  m_port.setSettings(settings);
+  m_port.onReceived = [this] { m_link.ComPortRxChar(m_port.bytesWaiting()); };
+  m_timer.onTimeout = [this] { m_link.TimerConnectTimer(); };
+  m_link.addObserver(this);
+  m_link.setManagerVersion(QCoreApplication::applicationVersion().toStdString());
+}
+
+LinkSession::~LinkSession() {
+  m_link.removeObserver(this);
+  if (m_port.isOpen()) {
+    m_port.close();
+  }
+}
+
+bool LinkSession::runUntil(const std::function<bool()>& done, const std::string& awaited) {
+  QElapsedTimer quiet;
+  quiet.start();
+  const auto limit = static_cast<qint64>(m_options.timeoutSeconds * 1000);
+  while (!done()) {
+    if (m_portFailed) {
+      m_error = "cannot open port " + m_options.port.toStdString() + ": " + m_port.lastError().toStdString();
+      return false;
+    }
+    if (m_progressed) {
+      m_progressed = false;
+      quiet.restart();
+    }
+    if (quiet.elapsed() > limit) {
+      m_error = "timed out waiting for " + awaited;
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
+
+bool LinkSession::connectAndIdentify() {
+  const auto rejectedBefore = m_messages.size();
+  m_link.PortONClick();
+  const bool ok = runUntil([&] { return m_link.identified() || m_messages.size() > rejectedBefore || m_portFailed; },
+                           "the controller's identification");
+  if (!ok) {
+    return false;
+  }
+  if (!m_link.identified()) {
+    m_error = m_portFailed ? "cannot open port " + m_options.port.toStdString() + ": " +
+                                 m_port.lastError().toStdString()
+                           : m_messages.back();
+    return false;
+  }
+  return true;
+}
+
+void LinkSession::onMessage(std::string_view text) {
+  m_messages.emplace_back(text);
+  if (messageHook) {
+    messageHook(text);
+  }
+}
+
+void LinkSession::onPortOpenFailed() { m_portFailed = true; }
+
+void LinkSession::onTransferProgress(int, int) { m_progressed = true; }
+
+void LinkSession::onFirmwareProgress(int position, int maximum) {
+  m_progressed = true;
+  if (firmwareProgressHook) {
+    firmwareProgressHook(position, maximum);
+  }
+}
+
+void LinkSession::onTelemetry(std::span<const std::uint8_t> packet) {
+  if (telemetryHook) {
+    telemetryHook(packet);
+  }
+}
+
+}  // namespace zelt::cli

@@ -1,0 +1,91 @@
+#include "monitor_command.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "commands.h"
+#include "link_session.h"
+#include "monitor/info_packet.h"
+#include "monitor/log_writer.h"
+#include "monitor/system_clock.h"
+
+namespace zelt::cli {
+
+void addMonitorOptions(QCommandLineParser& parser) {
+  parser.addOption({"log", "Log file to write.", "OUT.zfl"});
+  parser.addOption({"records", "Stop after N records.", "N"});
+  parser.addOption({"seconds", "Stop after S seconds.", "S"});
+  parser.addOption({"with-maps", "Store the calibration set in the log."});
+}
+
+int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
+  const QString path = parser.value("log");
+  if (path.isEmpty()) {
+    return fail("--log OUT.zfl is required");
+  }
+  bool ok = true;
+  const long long records = parser.isSet("records") ? parser.value("records").toLongLong(&ok) : 0;
+  if (!ok || records < 0) return fail("bad --records");
+  const double seconds = parser.isSet("seconds") ? parser.value("seconds").toDouble(&ok) : 0;
+  if (!ok || seconds < 0) return fail("bad --seconds");
+  if (records == 0 && seconds == 0) {
+    return fail("give --records N or --seconds S");
+  }
+
+  if (!session.connectAndIdentify()) {
+    return fail(session.error());
+  }
+  auto& link = session.link();
+  // The log carries the controller's curves when asked, as the live window does with the map
+  // window's set; they are read first so the log holds what the controller runs.
+  if (parser.isSet("with-maps")) {
+    bool received = false;
+    struct Watch : LinkObserver {
+      bool* flag;
+      explicit Watch(bool* f) : flag(f) {}
+      void onTablesReceived() override { *flag = true; }
+    } watch(&received);
+    link.addObserver(&watch);
+    link.ReadTable();
+    const bool read = session.runUntil([&] { return received; }, "the curves");
+    link.removeObserver(&watch);
+    if (!read) return fail(session.error());
+  }
+
+  LogWriter writer;
+  const auto created = writer.create(path.toStdString(), parser.isSet("with-maps") ? &session.map().calibration() : nullptr);
+  if (!created.ok) {
+    return fail(created.error);
+  }
+  SystemClock clock;
+  TelemetryRecord record;
+  TelemetryInputs inputs;
+  std::string writeError;
+  session.telemetryHook = [&](std::span<const std::uint8_t> packet) {
+    if (!writeError.empty() || (records > 0 && static_cast<long long>(writer.recordCount()) >= records)) return;
+    inputs.vehicleSpeed = link.gps().speedKmh();
+    if (!InfoPacketProcess(packet, inputs, clock, record)) return;
+    const auto appended = writer.append(record);
+    if (!appended.ok) writeError = appended.error;
+  };
+  QElapsedTimer elapsed;
+  elapsed.start();
+  // Records keep coming while the link is up; a silent controller is identified again by the
+  // watchdog, and recording goes on when it answers.
+  LinkOptions none;
+  const bool done = session.runUntil(
+      [&] {
+        if (!writeError.empty()) return true;
+        if (records > 0 && static_cast<long long>(writer.recordCount()) >= records) return true;
+        return seconds > 0 && elapsed.elapsed() >= static_cast<qint64>(seconds * 1000);
+      },
+      "telemetry");
+  session.telemetryHook = nullptr;
+  writer.close();
+  if (!writeError.empty()) return fail(writeError);
+  if (!done) return fail(session.error());
+  std::fprintf(stderr, "%llu records\n", static_cast<unsigned long long>(writer.recordCount()));
+  return 0;
+}
+
+}  // namespace zelt::cli

@@ -82,6 +82,7 @@ void LinkSession::onFirmwareProgress(int position, int maximum) {
 }
 
 void LinkSession::onTelemetry(std::span<const std::uint8_t> packet) {
+  m_progressed = true;  // a streaming controller is progress for a monitor
   if (telemetryHook) {
     telemetryHook(packet);
   }

@@ -72,7 +72,6 @@ int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
   elapsed.start();
   // Records keep coming while the link is up; a silent controller is identified again by the
   // watchdog, and recording goes on when it answers.
-  LinkOptions none;
   const bool done = session.runUntil(
       [&] {
         if (!writeError.empty()) return true;

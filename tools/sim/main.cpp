@@ -181,7 +181,10 @@ int main(int argc, char** argv) {
       char line[256];
       const ssize_t n = ::read(STDIN_FILENO, line, sizeof line);
       if (n <= 0) {
-        stdinOpen = false;  // no more commands; keep running
+        stdinOpen = false;  // no more commands
+        if (options.exitOnEof) {
+          g_stop = 1;  // the program that started us is gone
+        }
       } else {
         command.append(line, static_cast<std::size_t>(n));
         std::size_t nl;

@@ -48,7 +48,8 @@ const char* simUsage() {
          "  --delay R            a reply held back until after the next command\n"
          "  --silence-at S       go silent S seconds after start ...\n"
          "  --silence-for D      ... for D seconds (a pulled cable)\n"
-         "Standard input takes the commands: silence, resume, quit.\n";
+         "Standard input takes the commands: silence, resume, quit.\n"
+         "  --exit-on-eof        end when standard input closes (the starting program is gone)\n";
 }
 
 bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
@@ -106,6 +107,8 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--link") {
       if (!value(text)) return false;
       o.linkPath = std::string(text);
+    } else if (arg == "--exit-on-eof") {
+      o.exitOnEof = true;
     } else if (arg == "--no-gps") {
       o.gps = false;
     } else if (arg == "--seed") {

@@ -15,6 +15,7 @@ struct SimOptions {
   bool fullSpeed = false;
   bool startInBootLoader = false;
   bool manualSilence = false;
+  bool exitOnEof = false;
   double silenceAt = 0;
   double silenceFor = 0;
   std::string linkPath;

@@ -1,0 +1,17 @@
+// zelt-manager: the desktop manager of the Zelt Tirel ignition controller.
+#include <QApplication>
+
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  zelt::initialiseApplication(application);
+  zelt::StartOptions options;
+  int exitCode = 0;
+  if (!zelt::parseCommandLine(QApplication::arguments(), options, exitCode)) {
+    return exitCode;
+  }
+  zelt::Application app(options);
+  app.start();
+  return QApplication::exec();
+}

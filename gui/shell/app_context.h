@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+#include "display_options.h"
+#include "io/serial_settings.h"
+#include "link/controller_link.h"
+#include "maps/bulk_curve_operations.h"
+#include "maps/map_image.h"
+
+namespace zelt {
+
+class TMain;
+class TUOZForm;
+class TOnlineForm;
+class TParamsForm;
+class TOnlineFormAdd;
+class TSettingForm;
+class TLogo;
+class QtSerialPort;
+
+// The ports and the watchdog of the link; tests hand in fakes, the program takes Qt's.
+struct LinkParts {
+  std::unique_ptr<SerialPort> port;
+  std::unique_ptr<SerialPort> gpsPort;
+  std::unique_ptr<Timer> watchdog;
+};
+
+// What the windows share for the whole run: the data folder and settings file, the map image
+// (calibration set, file info, parameter image), the link with its ports, the options of the
+// settings window, and one reference to each long-lived window, set as it is created.
+class AppContext : public QObject {
+  Q_OBJECT
+ public:
+  AppContext(const QString& dataFolder, LinkParts parts = {});
+  ~AppContext() override;
+
+  [[nodiscard]] const QString& dataFolder() const { return m_dataFolder; }
+  [[nodiscard]] QSettings& settings() { return *m_settings; }
+  [[nodiscard]] MapImage& map() { return m_map; }
+  [[nodiscard]] CurveBuffer& curveBuffer() { return m_curveBuffer; }
+  [[nodiscard]] ControllerLink& link() { return *m_link; }
+  [[nodiscard]] SerialPort& port() { return *m_port; }
+  [[nodiscard]] SerialPort& gpsPort() { return *m_gpsPort; }
+  // The Qt port behind the link, when the program runs on real ports (not in tests with fakes).
+  [[nodiscard]] QtSerialPort* qtPort();
+  [[nodiscard]] QtSerialPort* qtGpsPort();
+
+  // The stored line settings of the controller and GPS ports (the settings window edits them).
+  [[nodiscard]] const SerialSettings& portSettings() const { return m_portSettings; }
+  [[nodiscard]] const SerialSettings& gpsSettings() const { return m_gpsSettings; }
+  void setPortSettings(const SerialSettings& settings);
+  void setGpsSettings(const SerialSettings& settings);
+  // A port name used for this run only (the demo's simulator), never stored.
+  void setPortOverride(const QString& port, const QString& gpsPort);
+  [[nodiscard]] QString effectivePortName() const;
+  [[nodiscard]] QString effectiveGpsPortName() const;
+
+  [[nodiscard]] const DisplayOptions& options() const { return m_options; }
+  // Replaces the options and announces the change.
+  void setOptions(const DisplayOptions& options);
+
+  // Whether this run is the demo on the built-in simulator.
+  bool demo = false;
+
+  // The long-lived windows, in the order they are created.
+  TMain* Main = nullptr;
+  TUOZForm* UOZForm = nullptr;
+  TOnlineForm* OnlineForm = nullptr;
+  TParamsForm* ParamsForm = nullptr;
+  TOnlineFormAdd* OnlineFormAdd = nullptr;
+  TSettingForm* SettingForm = nullptr;
+  TLogo* Logo = nullptr;
+
+ Q_SIGNALS:
+  void optionsChanged();
+
+ private:
+  void applyPortSettings();
+
+  QString m_dataFolder;
+  std::unique_ptr<QSettings> m_settings;
+  MapImage m_map;
+  CurveBuffer m_curveBuffer;
+  std::unique_ptr<SerialPort> m_port;
+  std::unique_ptr<SerialPort> m_gpsPort;
+  std::unique_ptr<Timer> m_watchdog;
+  std::unique_ptr<ControllerLink> m_link;
+  SerialSettings m_portSettings;
+  SerialSettings m_gpsSettings;
+  QString m_portOverride;
+  QString m_gpsOverride;
+  DisplayOptions m_options;
+};
+
+}  // namespace zelt

@@ -1,0 +1,115 @@
+#include "startup.h"
+
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+#include "Logo_f.h"
+#include "MainForm_f.h"
+#include "data_folder.h"
+#include "link/SettingForm_f.h"
+#include "maps/UOZForm_f.h"
+#include "monitor/OnlineFormAdd_f.h"
+#include "monitor/OnlineForm_f.h"
+#include "params/ParamsForm_f.h"
+
+namespace zelt {
+
+void initialiseApplication(QApplication& app) {
+  QApplication::setApplicationName(QStringLiteral("Zelt Tirel"));
+  QApplication::setOrganizationName(QStringLiteral("Zelt"));
+  QApplication::setApplicationVersion(QStringLiteral(ZELT_VERSION));
+  QApplication::setApplicationDisplayName(QStringLiteral("Zelt Tirel"));
+  (void)app;
+}
+
+bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& exitCode) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Менеджер системы зажигания Zelt Tirel."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption({"data-dir", "Folder of the settings file and the program's data.", "DIR"});
+  parser.addOption({"demo", "Start the built-in simulated controller and connect to it."});
+  parser.addOption({"no-splash", "Do not show the splash window."});
+  parser.addOption({"sim-arg", "An option passed to the demo's simulator (repeatable).", "ARG"});
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+    exitCode = 2;
+    return false;
+  }
+  if (parser.isSet("help")) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    exitCode = 0;
+    return false;
+  }
+  if (parser.isSet("version")) {
+    std::printf("zelt-manager %s\n", ZELT_VERSION);
+    exitCode = 0;
+    return false;
+  }
+  options.dataDir = parser.value("data-dir");
+  options.demo = parser.isSet("demo");
+  options.splash = !parser.isSet("no-splash");
+  options.simulatorArguments = parser.values("sim-arg");
+  return true;
+}
+
+Application::Application(const StartOptions& options, LinkParts parts) : m_options(options) {
+  if (options.demo) {
+    m_simulator = std::make_unique<DemoSimulator>();
+    if (!m_simulator->start(options.simulatorArguments, m_demoError)) {
+      m_simulator.reset();
+    }
+  }
+  m_context = std::make_unique<AppContext>(resolveDataFolder(options.dataDir), std::move(parts));
+  AppContext& app = *m_context;
+  app.demo = m_simulator != nullptr;
+  if (m_simulator) {
+    app.setPortOverride(m_simulator->port(), m_simulator->gpsPort());
+  }
+  // The order matters: each window may use the ones created before it.
+  app.Main = new TMain(app);
+  app.UOZForm = new TUOZForm(app);
+  app.OnlineForm = new TOnlineForm(app);
+  app.ParamsForm = new TParamsForm(app);
+  app.OnlineFormAdd = new TOnlineFormAdd(app);
+  app.SettingForm = new TSettingForm(app);
+  app.Logo = new TLogo();
+}
+
+Application::~Application() {
+  AppContext& app = *m_context;
+  delete app.Logo;
+  delete app.SettingForm;
+  delete app.OnlineFormAdd;
+  delete app.ParamsForm;
+  delete app.OnlineForm;
+  delete app.UOZForm;
+  delete app.Main;
+  m_context.reset();
+  m_simulator.reset();
+}
+
+void Application::start() {
+  AppContext& app = *m_context;
+  app.Main->show();
+  if (!m_demoError.isEmpty()) {
+    QMessageBox::warning(app.Main, QString(), m_demoError);
+  }
+  if (app.demo) {
+    app.SettingForm->PortONClick();
+  }
+  auto afterSplash = [&app] { app.Main->reopenWindows(); };
+  if (m_options.splash) {
+    // Shown modally once the event loop runs, like the main window's show handler does.
+    QTimer::singleShot(0, app.Main, [&app, afterSplash] {
+      app.Logo->exec();
+      afterSplash();
+    });
+  } else {
+    afterSplash();
+  }
+}
+
+}  // namespace zelt

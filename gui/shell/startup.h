@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app_context.h"
+#include "demo_simulator.h"
+
+namespace zelt {
+
+struct StartOptions {
+  QString dataDir;
+  bool demo = false;
+  bool splash = true;
+  QStringList simulatorArguments;
+};
+
+// Reads the command line: --data-dir DIR, --demo, --no-splash, --sim-arg ARG; --help and
+// --version print and end the program (false with `exitCode` set).
+bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& exitCode);
+
+// The running program: the context, then the seven long-lived windows in their order.
+class Application {
+ public:
+  explicit Application(const StartOptions& options, LinkParts parts = {});
+  ~Application();
+
+  [[nodiscard]] AppContext& context() { return *m_context; }
+  // Shows the main window, the splash, then reopens the windows of the last run; the demo
+  // connects to its simulator.
+  void start();
+  // The error of starting the demo's simulator, if any.
+  [[nodiscard]] const QString& demoError() const { return m_demoError; }
+
+ private:
+  StartOptions m_options;
+  std::unique_ptr<DemoSimulator> m_simulator;
+  std::unique_ptr<AppContext> m_context;
+  QString m_demoError;
+};
+
+// Sets the application's name, version and style before any window exists.
+void initialiseApplication(QApplication& app);
+
+}  // namespace zelt

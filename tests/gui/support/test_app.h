@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "link/link_fakes.h"
+#include "shell/app_context.h"
+#include "shell/startup.h"
+
+namespace zelt::test {
+
+// The whole program on fakes: a temporary data folder, a fake controller port, GPS port and
+// watchdog that the test drives, and the seven windows created in their order.
+class TestApp {
+ public:
+  explicit TestApp(const QString& dataFolder = QString()) {
+    if (dataFolder.isEmpty()) {
+      m_dir = std::make_unique<QTemporaryDir>();
+      m_folder = m_dir->path();
+    } else {
+      m_folder = dataFolder;
+    }
+    auto port = std::make_unique<FakeSerialPort>();
+    auto gps = std::make_unique<FakeSerialPort>();
+    auto timer = std::make_unique<FakeTimer>();
+    this->port = port.get();
+    this->gps = gps.get();
+    this->timer = timer.get();
+    StartOptions options;
+    options.dataDir = m_folder;
+    options.splash = false;
+    m_app = std::make_unique<Application>(options, LinkParts{std::move(port), std::move(gps), std::move(timer)});
+  }
+
+  [[nodiscard]] AppContext& context() { return m_app->context(); }
+  [[nodiscard]] Application& application() { return *m_app; }
+  [[nodiscard]] const QString& folder() const { return m_folder; }
+
+  // Delivers bytes from the controller as one received-bytes event.
+  void receive(const std::vector<std::uint8_t>& bytes) {
+    port->feedReceived(bytes);
+    context().link().ComPortRxChar(port->bytesWaiting());
+  }
+  void receiveFrame(const std::vector<std::uint8_t>& payload) { receive(frameOf(payload)); }
+
+  // Connects and answers the identification as a controller of version 1.7.1.25 would.
+  void connectAndIdentify() {
+    context().link().PortONClick();
+    receiveFrame(LinkRig::identPayload());
+    port->clearWritten();
+  }
+
+  FakeSerialPort* port = nullptr;
+  FakeSerialPort* gps = nullptr;
+  FakeTimer* timer = nullptr;
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_folder;
+  std::unique_ptr<Application> m_app;
+};
+
+}  // namespace zelt::test

@@ -48,36 +48,6 @@ bool parseLinkOptions(QCommandLineParser& parser, const QStringList& args, Parse
   return true;
 }
 
-bool readTables(LinkSession& session) {
-  auto& link = session.link();
-  bool received = false;
-  struct Watch : LinkObserver {
-    bool* flag;
-    explicit Watch(bool* f) : flag(f) {}
-    void onTablesReceived() override { *flag = true; }
-  } watch(&received);
-  link.addObserver(&watch);
-  link.ReadTable();
-  const bool ok = session.runUntil([&] { return received; }, "the curves");
-  link.removeObserver(&watch);
-  return ok;
-}
-
-bool readParams(LinkSession& session) {
-  auto& link = session.link();
-  bool received = false;
-  struct Watch : LinkObserver {
-    bool* flag;
-    explicit Watch(bool* f) : flag(f) {}
-    void onParametersReceived() override { *flag = true; }
-  } watch(&received);
-  link.addObserver(&watch);
-  link.ReadParams();
-  const bool ok = session.runUntil([&] { return received && link.expectedReply() == 1; }, "the parameters");
-  link.removeObserver(&watch);
-  return ok;
-}
-
 int identify(const Parsed& p) {
   LinkSession session(p.link);
   if (!session.connectAndIdentify()) {
@@ -93,7 +63,7 @@ int read(const Parsed& p) {
     return fail("-o OUT.zfd is required");
   }
   LinkSession session(p.link);
-  if (!session.connectAndIdentify() || !readParams(session) || !readTables(session)) {
+  if (!session.connectAndIdentify() || !session.readParams() || !session.readTables()) {
     return fail(session.error());
   }
   const auto saved = SaveDataToFile(session.map(), out.toStdString());
@@ -154,7 +124,7 @@ int write(const Parsed& p) {
       return fail(session.error());
     }
   }
-  if (!readTables(session) || (withParams && !readParams(session))) {
+  if (!session.readTables() || (withParams && !session.readParams())) {
     return fail(session.error());
   }
   const WireImage back = wireImageOf(session.map().calibration());

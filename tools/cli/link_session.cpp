@@ -63,6 +63,18 @@ bool LinkSession::connectAndIdentify() {
   return true;
 }
 
+bool LinkSession::readParams() {
+  m_paramsReceived = false;
+  m_link.ReadParams();
+  return runUntil([&] { return m_paramsReceived && m_link.expectedReply() == 1; }, "the parameters");
+}
+
+bool LinkSession::readTables() {
+  m_tablesReceived = false;
+  m_link.ReadTable();
+  return runUntil([&] { return m_tablesReceived; }, "the curves");
+}
+
 void LinkSession::onMessage(std::string_view text) {
   m_messages.emplace_back(text);
   if (messageHook) {

@@ -37,6 +37,9 @@ class LinkSession : public LinkObserver {
 
   // Connects and waits for an accepted identification.
   bool connectAndIdentify();
+  // Reads the parameter image, or all curves, into the map and waits for the end.
+  bool readParams();
+  bool readTables();
 
   [[nodiscard]] const std::string& error() const { return m_error; }
   [[nodiscard]] const std::vector<std::string>& messages() const { return m_messages; }
@@ -51,8 +54,14 @@ class LinkSession : public LinkObserver {
   void onTransferProgress(int position, int maximum) override;
   void onFirmwareProgress(int position, int maximum) override;
   void onTelemetry(std::span<const std::uint8_t> packet) override;
-  void onParametersReceived() override { m_progressed = true; }
-  void onTablesReceived() override { m_progressed = true; }
+  void onParametersReceived() override {
+    m_progressed = true;
+    m_paramsReceived = true;
+  }
+  void onTablesReceived() override {
+    m_progressed = true;
+    m_tablesReceived = true;
+  }
 
  private:
   LinkOptions m_options;
@@ -64,6 +73,8 @@ class LinkSession : public LinkObserver {
   std::vector<std::string> m_messages;
   bool m_portFailed = false;
   bool m_progressed = false;
+  bool m_paramsReceived = false;
+  bool m_tablesReceived = false;
 };
 
 }  // namespace zelt::cli

@@ -38,18 +38,8 @@ int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
   auto& link = session.link();
   // The log carries the controller's curves when asked, as the live window does with the map
   // window's set; they are read first so the log holds what the controller runs.
-  if (parser.isSet("with-maps")) {
-    bool received = false;
-    struct Watch : LinkObserver {
-      bool* flag;
-      explicit Watch(bool* f) : flag(f) {}
-      void onTablesReceived() override { *flag = true; }
-    } watch(&received);
-    link.addObserver(&watch);
-    link.ReadTable();
-    const bool read = session.runUntil([&] { return received; }, "the curves");
-    link.removeObserver(&watch);
-    if (!read) return fail(session.error());
+  if (parser.isSet("with-maps") && !session.readTables()) {
+    return fail(session.error());
   }
 
   LogWriter writer;

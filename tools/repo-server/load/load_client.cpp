@@ -1,0 +1,265 @@
+// zelt-repo-load: many clients listing, downloading and uploading against one running
+// zelt-repo-server for a fixed time; prints requests per second and latencies, and checks that
+// no request failed and that every acknowledged upload is in the final list.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "maps/map_image.h"
+#include "repository/answer_scanner.h"
+#include "repository/exchange_answers.h"
+#include "repository/upload_body.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace zelt;
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  int clients = 50;
+  int seconds = 30;
+  std::string label = "repository";
+};
+
+enum Kind { List, Download, Upload, KindCount };
+constexpr const char* kKindNames[] = {"list", "download", "upload"};
+
+struct ClientResult {
+  std::vector<double> latencies[KindCount];  // milliseconds
+  std::vector<std::string> stored;           // authors of acknowledged uploads
+  int errors = 0;
+  std::string firstError;
+};
+
+std::string uploadBodyFor(const std::string& author, const std::string& code) {
+  MapImage map;
+  map.setFieldText(FileInfoField::Author, author);
+  map.setFieldText(FileInfoField::Vehicle, "LOAD");
+  map.setFieldText(FileInfoField::EngineVolume, "1.6");
+  map.setFieldText(FileInfoField::Note, "load test");
+  map.setPasswordCode(code);
+  map.calibration().setValue(0, 0, 10.5);
+  UploadFileInfo info{author, "LOAD", "load test", "1.6", "ZTFD006", code};
+  const UploadBody body = buildUploadBody(info, map.image());
+  return std::string(body.body.begin(), body.body.end());
+}
+
+std::unique_ptr<httplib::Client> connect(const Options& o) {
+  auto c = std::make_unique<httplib::Client>(o.host, o.port);
+  c->set_keep_alive(true);
+  c->set_tcp_nodelay(true);
+  c->set_connection_timeout(10, 0);
+  c->set_read_timeout(30, 0);
+  c->set_write_timeout(30, 0);
+  return c;
+}
+
+std::optional<std::vector<RepositoryEntry>> listAll(httplib::Client& c) {
+  const httplib::Result r = c.Get("/Repozit.php?mode=1&version=3");
+  if (!r || r->status != 200) {
+    return std::nullopt;
+  }
+  const EntryListAnswer answer = parseEntryList(r->body);
+  if (answer.empty || answer.wrongVersion) {
+    return std::nullopt;
+  }
+  return answer.entries;
+}
+
+void runClient(const Options& o, int index, Clock::time_point deadline,
+               const std::vector<std::string>& seedIds, ClientResult& out) {
+  std::mt19937 random(static_cast<unsigned>(index) * 7919u + 17u);
+  std::unique_ptr<httplib::Client> c = connect(o);
+  std::vector<std::string> ids = seedIds;
+  int uploads = 0;
+  auto fail = [&](const std::string& what) {
+    if (out.errors++ == 0) {
+      out.firstError = what;
+    }
+  };
+  while (Clock::now() < deadline) {
+    const unsigned pick = random() % 10;
+    const Kind kind = pick < 6 ? List : pick < 9 ? Download : Upload;
+    const Clock::time_point start = Clock::now();
+    if (kind == List) {
+      std::optional<std::vector<RepositoryEntry>> entries = listAll(*c);
+      if (!entries) {
+        fail("list failed");  // the reason is in the server's log
+      } else if (!entries->empty()) {
+        ids.clear();
+        for (const RepositoryEntry& e : *entries) {
+          ids.push_back(e.ID);
+        }
+      }
+    } else if (kind == Download) {
+      const std::string& id = ids[random() % ids.size()];
+      const httplib::Result r = c->Get("/Repozit.php?mode=2&number=" + id + "&version=3");
+      const DownloadAnswer answer = r ? parseDownloadAnswer(r->body) : DownloadAnswer{};
+      if (!r || r->status != 200 || answer.verdict != DownloadVerdict::Map ||
+          answer.mapFile.size() != 45928) {
+        fail("download of " + id + " failed");
+      }
+    } else {
+      const std::string author =
+          o.label.substr(0, 4) + "C" + std::to_string(index) + "N" + std::to_string(++uploads);
+      // Every fourth upload carries a password: its slow hash is part of the load.
+      const std::string code = uploads % 4 == 0 ? "3132333435363738" : "";
+      const httplib::MultipartFormDataItems items = {
+          {"file", uploadBodyFor(author, code), "Data_a.tmp", "application/octet-stream"}};
+      const httplib::Result r = c->Post("/Repozit.php?mode=3&version=3", items);
+      if (r && r->status == 200 && classifyUploadAnswer(r->body) == UploadVerdict::Stored) {
+        out.stored.push_back(author);
+      } else {
+        fail("upload of " + author +
+             " failed: " + (r ? std::to_string(r->status) + " " + r->body : httplib::to_string(r.error())));
+      }
+    }
+    out.latencies[kind].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(rank, values.size() - 1)];
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--target") {
+      const std::size_t colon = value.rfind(':');
+      if (colon == std::string::npos) return false;
+      o.host = value.substr(0, colon);
+      o.port = std::atoi(value.c_str() + colon + 1);
+    } else if (name == "--clients") {
+      o.clients = std::clamp(std::atoi(value.c_str()), 1, 1000);
+    } else if (name == "--seconds") {
+      o.seconds = std::clamp(std::atoi(value.c_str()), 1, 3600);
+    } else if (name == "--label") {
+      o.label = value;
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && o.port > 0 && (o.host == "127.0.0.1" || o.host == "::1" || o.host == "localhost");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseArgs(argc, argv, o)) {
+    std::cerr
+        << "usage: zelt-repo-load --target 127.0.0.1:PORT [--clients 50] [--seconds 30] [--label NAME]\n"
+           "(loopback targets only)\n";
+    return 2;
+  }
+  // A few maps to download from the first moment on.
+  std::vector<std::string> seedIds;
+  std::set<std::string> expected;
+  {
+    std::unique_ptr<httplib::Client> c = connect(o);
+    for (int i = 0; i < 10; ++i) {
+      const std::string author = o.label.substr(0, 4) + "SEED" + std::to_string(i);
+      const httplib::MultipartFormDataItems items = {
+          {"file", uploadBodyFor(author, ""), "Data_a.tmp", "application/octet-stream"}};
+      const httplib::Result r = c->Post("/Repozit.php?mode=3&version=3", items);
+      if (!r || r->body != "Good") {
+        std::cerr << "cannot store the seed maps: " << (r ? r->body : "no answer") << '\n';
+        return 1;
+      }
+      expected.insert(author);
+    }
+    const std::optional<std::vector<RepositoryEntry>> entries = listAll(*c);
+    if (!entries || entries->empty()) {
+      std::cerr << "cannot list the seed maps\n";
+      return 1;
+    }
+    for (const RepositoryEntry& e : *entries) {
+      seedIds.push_back(e.ID);
+    }
+  }
+
+  std::vector<ClientResult> results(static_cast<std::size_t>(o.clients));
+  std::vector<std::thread> threads;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + std::chrono::seconds(o.seconds);
+  for (int i = 0; i < o.clients; ++i) {
+    threads.emplace_back(runClient, std::cref(o), i, deadline, std::cref(seedIds),
+                         std::ref(results[static_cast<std::size_t>(i)]));
+  }
+  for (std::thread& t : threads) {
+    t.join();
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::vector<double> all;
+  std::vector<double> byKind[KindCount];
+  int errors = 0;
+  std::string firstError;
+  for (ClientResult& r : results) {
+    for (int k = 0; k < KindCount; ++k) {
+      byKind[k].insert(byKind[k].end(), r.latencies[k].begin(), r.latencies[k].end());
+    }
+    expected.insert(r.stored.begin(), r.stored.end());
+    if (r.errors > 0 && firstError.empty()) {
+      firstError = r.firstError;
+    }
+    errors += r.errors;
+  }
+  for (const auto& k : byKind) {
+    all.insert(all.end(), k.begin(), k.end());
+  }
+
+  // Every acknowledged upload must be in the list, and nothing else of ours.
+  std::unique_ptr<httplib::Client> c = connect(o);
+  const std::optional<std::vector<RepositoryEntry>> finalList = listAll(*c);
+  std::size_t lost = expected.size();
+  std::size_t found = 0;
+  if (finalList) {
+    std::set<std::string> listed;
+    for (const RepositoryEntry& e : *finalList) {
+      listed.insert(e.Autor);
+    }
+    lost = 0;
+    for (const std::string& author : expected) {
+      lost += listed.count(author) == 0 ? 1 : 0;
+    }
+    found = finalList->size();
+  }
+
+  std::printf("%s: %d clients, %.1f s\n", o.label.c_str(), o.clients, elapsed);
+  std::printf("  requests: %zu, %.0f per second\n", all.size(), static_cast<double>(all.size()) / elapsed);
+  std::printf("  latency ms: p50 %.1f, p99 %.1f, max %.1f\n", percentile(all, 50), percentile(all, 99),
+              percentile(all, 100));
+  for (int k = 0; k < KindCount; ++k) {
+    std::printf("  %-8s %7zu requests, p50 %.1f ms, p99 %.1f ms\n", kKindNames[k], byKind[k].size(),
+                percentile(byKind[k], 50), percentile(byKind[k], 99));
+  }
+  std::printf("  uploads acknowledged: %zu, entries listed at the end: %zu, lost: %zu\n", expected.size(),
+              found, lost);
+  std::printf("  errors: %d%s%s\n", errors, errors > 0 ? ", first: " : "", firstError.c_str());
+  const bool ok = errors == 0 && lost == 0 && finalList && found == expected.size();
+  std::printf("  %s\n", ok ? "OK" : "FAILED");
+  return ok ? 0 : 1;
+}

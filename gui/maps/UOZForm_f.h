@@ -1,9 +1,34 @@
 #pragma once
 
+#include <QColor>
+#include <QPoint>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "link/link_observer.h"
+#include "maps/map_editor_state.h"
+#include "maps/map_image.h"
+#include "maps_dialogs.h"
 #include "monitor/telemetry_record.h"
+
+class QAction;
+class QComboBox;
+class QCPGraph;
+class QCPItemText;
+class QCustomPlot;
+class QDialog;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
 
 namespace zelt {
 
@@ -21,7 +46,8 @@ class TUOZForm : public QWidget, public LinkObserver {
   // `MaxRPMVisible` changed: the load characteristics show 27 − hidden points.
   void setHiddenTopPoints(int hidden);
   // Every telemetry or playback record: the live marker and the following of the
-  // characteristic in use.
+  // characteristic in use. The live window passes the engine speed as it shows it (averaged
+  // when its averaging is on) in `engineSpeed`.
   void showLiveMarker(const TelemetryRecord& record);
   // The calibration set was replaced from outside (log playback, repository download): redraw.
   void refreshCurves();
@@ -29,18 +55,139 @@ class TUOZForm : public QWidget, public LinkObserver {
   void LoadParamsFromBlockAExecute();
   void SaveParamsToBlockAExecute();
   void saveState();
+  // Sets the selector to a characteristic and runs the change of characteristic (after a
+  // load, when the bulk window closes).
+  void showCharacteristic(int characteristic);
+  // The colour of the live advance dial's arrow, which the live marker takes.
+  void setLiveMarkerColour(const QColor& colour);
+  // The parameters window's automatic sensor calibration holds the two parameter actions off
+  // while it runs.
+  void setParameterActionsLocked(bool locked);
+  // One PNG of the editor, then of the bulk operations window and the loading window.
+  void saveScreenshots(const QString& folder);
+
+  [[nodiscard]] int characteristic() const { return m_editor.characteristic(); }
+  [[nodiscard]] int hiddenTopPoints() const { return m_editor.hiddenTopPoints(); }
+  [[nodiscard]] const MapEditor& editor() const { return m_editor; }
+  // Where a point of the main curve is drawn, in the chart's coordinates (for mouse use).
+  [[nodiscard]] QPoint pointPosition(int position);
+  // The backup written before the last curve write, if one was written.
+  [[nodiscard]] const QString& lastBackupFile() const { return m_lastBackup; }
 
   // --- link events ---
   void onConnectedStateEntered() override;
   void onLinkLost() override;
   void onTransferProgress(int position, int maximum) override;
   void onTablesReceived() override;
+  void onAnalyzerSwitched(bool on) override;
+
+  // Questions, messages and file dialogs; replaceable in tests.
+  MapsDialogs dialogs;
+  // Shows a window for one task modally; replaceable in tests, which act on the window and
+  // close it instead of waiting for a person.
+  std::function<int(QDialog&)> runModal;
+  // Opens the repository window modally (`RepozitA`); empty: the real repository window.
+  // Tests replace it.
+  std::function<void()> openRepository;
+
+  // Controls, named as the users' documentation names them.
+  QCustomPlot* GraphUOZ = nullptr;
+  QComboBox* UOZNum = nullptr;
+  QSlider* RashNumTrack = nullptr;
+  QSpinBox* RashNum = nullptr;
+  QLabel* UOZPointData = nullptr;
+  QProgressBar* ProgressU = nullptr;
+  QToolButton* LoadTableFromBlock_B = nullptr;
+  QToolButton* SaveTableToBlock_B = nullptr;
+  QPushButton* AddData = nullptr;
+  QPushButton* RepozitB = nullptr;
+  QComboBox* Nakopl = nullptr;
+  QMenu* PopupUOZ = nullptr;
+
+  QAction* LogVisibleA = nullptr;
+  QAction* ShowValueA = nullptr;
+  QAction* UOZVisibleA = nullptr;
+  QAction* ShowRashSosedA = nullptr;
+  QAction* PointLeftA = nullptr;
+  QAction* PointRightA = nullptr;
+  QAction* PointUpA = nullptr;
+  QAction* PointDownA = nullptr;
+  QAction* TempPointA = nullptr;
+  QAction* RashUpA = nullptr;
+  QAction* RashDownA = nullptr;
+  QAction* LoadDataFromFileA = nullptr;
+  QAction* SaveDataToFileA = nullptr;
+  QAction* RepozitA = nullptr;
+  QAction* LoadTableFromBlockA = nullptr;
+  QAction* SaveTableToBlockA = nullptr;
+  QAction* LoadParamsFromBlockA = nullptr;
+  QAction* SaveParamsToBlockA = nullptr;
+
+  // The chart's series: main curve, markers and the neighbours (these exist only while
+  // `ShowRashSosedA` is ticked).
+  QCPGraph* UOZ = nullptr;
+  QCPGraph* AnchorMarker = nullptr;
+  QCPGraph* SelectedMarker = nullptr;
+  QCPGraph* LiveMarker = nullptr;
+  QCPGraph* UOZ_NEAR0 = nullptr;
+  QCPGraph* UOZ_NEAR1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Layout (UOZForm_layout.cpp).
+  void buildControls();
+  void buildActions();
+  void buildPopupMenu();
+  // Chart (UOZForm_chart.cpp).
+  void buildChart();
+  void applyBottomAxis();
+  void drawCurves();
+  void syncPoint();
+  void fillSeries(QCPGraph* graph, int slot);
+  [[nodiscard]] std::optional<int> pointUnder(const QPoint& pos);
+  void GraphUOZMouseDown(QMouseEvent* event);
+  void GraphUOZMouseMove(QMouseEvent* event);
+  void GraphUOZMouseUp(QMouseEvent* event);
+  void ShowRashSosedAExecute();
+  void LogVisibleAExecute();
+  void ShowValueAExecute();
+  void UOZVisibleAExecute();
+  // Editor logic (UOZForm_f.cpp).
+  void UOZNumChange();
+  void RashNumChange(int value);
+  void NakoplChange(int index);
+  void keyMove(void (MapEditor::*move)());
+  void keyStep(bool (MapEditor::*step)());
+  void updateTransferActions();
+  void optionsChanged();
+  // Files, bulk window, transfers (UOZForm_files.cpp).
+  void SaveDataToFileAExecute();
+  void LoadDataFromFileAExecute();
+  void AddDataClick();
+  void RepozitAExecute();
+  void LoadTableFromBlockAExecute();
+  void SaveTableToBlockAExecute();
+  [[nodiscard]] bool writeBackup(const MapImage& image, QString& error);
+  void loadDialogSettings();
+  void saveDialogSettings();
+
   AppContext& m_app;
+  MapEditor m_editor;
+  std::vector<QCPItemText*> m_valueMarks;
+  QColor m_liveColour = Qt::red;
+  bool m_connected = false;
+  bool m_paramsLocked = false;
+  bool m_analyzerOn = false;
+  // The map image as last read from each controller, by chip identifier: the backup taken
+  // before the next write to it.
+  std::map<std::uint32_t, MapImage> m_readImages;
+  QString m_lastBackup;
+  // Stored between runs: the open dialog's filter index (1-based) and folders.
+  int m_openFilterIndex = 2;
+  QString m_openFolder;
+  QString m_saveFolder;
 };
 
 }  // namespace zelt

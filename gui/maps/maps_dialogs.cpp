@@ -1,0 +1,70 @@
+#include "maps_dialogs.h"
+
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+
+#include "text/maps_texts.h"
+
+namespace zelt {
+
+QStringList qtNameFilters(std::string_view vclFilter) {
+  // The descriptions already name their patterns, which is all Qt needs.
+  const QStringList parts = mapsText(vclFilter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    filters << parts[i];
+  }
+  return filters;
+}
+
+char systemDecimalSeparator() {
+  const QString point = QLocale::system().decimalPoint();
+  const char c = point.isEmpty() ? '.' : point.at(0).toLatin1();
+  return c != 0 ? c : '.';
+}
+
+MapsDialogs standardMapsDialogs() {
+  MapsDialogs d;
+  d.ask = [](QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, mapsText(kMapsQuestionTitle), text,
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+  };
+  d.message = [](QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
+  };
+  d.openFileName = [](QWidget* parent, OpenFileRequest& request) {
+    QFileDialog dialog(parent, request.title, request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters(request.filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size()) {
+      dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return QString();
+    }
+    const int chosen = static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter()));
+    if (chosen >= 0) {
+      request.filterIndex = chosen + 1;
+    }
+    return dialog.selectedFiles().constFirst();
+  };
+  d.saveFileName = [](QWidget* parent, const SaveFileRequest& request) {
+    QFileDialog dialog(parent, request.title, request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+      return QString();
+    }
+    return dialog.selectedFiles().constFirst();
+  };
+  return d;
+}
+
+}  // namespace zelt

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string_view>
+
+class QWidget;
+
+namespace zelt {
+
+// What the open dialog of map files starts with and what it gives back.
+struct OpenFileRequest {
+  QString title;
+  QString folder;
+  QStringList filters;  // Qt name filters, in the order of the original filter list
+  int filterIndex = 1;  // 1-based, the chosen filter afterwards
+  QString defaultSuffix;
+};
+
+struct SaveFileRequest {
+  QString title;
+  QString folder;
+  QStringList filters;
+  QString defaultSuffix;
+};
+
+// The modal questions, messages and file dialogs of the maps windows. The windows call only
+// these, so a test replaces them and runs without a person at the screen.
+struct MapsDialogs {
+  // A question with OK and Cancel and the caption "Внимание."; true for OK.
+  std::function<bool(QWidget* parent, const QString& text)> ask;
+  // A message with one OK button.
+  std::function<void(QWidget* parent, const QString& text)> message;
+  // The chosen existing file, or empty when cancelled; may change the request's filter index.
+  std::function<QString(QWidget* parent, OpenFileRequest& request)> openFileName;
+  // The chosen file to write, or empty when cancelled.
+  std::function<QString(QWidget* parent, const SaveFileRequest& request)> saveFileName;
+};
+
+// The real dialogs: QMessageBox and QFileDialog.
+[[nodiscard]] MapsDialogs standardMapsDialogs();
+
+// "Описание (*.x)|*.x|..." into Qt's name filters ("Описание (*.x)", ...).
+[[nodiscard]] QStringList qtNameFilters(std::string_view vclFilter);
+
+// The system's decimal separator, for numbers the core formats.
+[[nodiscard]] char systemDecimalSeparator();
+
+inline QString mapsText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace zelt

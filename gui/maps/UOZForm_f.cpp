@@ -166,11 +166,17 @@ void TUOZForm::setParameterActionsLocked(bool locked) {
   updateTransferActions();
 }
 
+namespace {
+const QColor kMoneyGreen(192, 220, 192);
+}  // namespace
+
 void TUOZForm::onConnectedStateEntered() {
   m_connected = true;
   updateTransferActions();
   QPalette palette = ProgressU->palette();
-  palette.setColor(QPalette::Highlight, Qt::green);
+  // Money green behind the gauge says the controller is connected.
+  palette.setColor(QPalette::Base, kMoneyGreen);
+  palette.setColor(QPalette::Window, kMoneyGreen);
   ProgressU->setPalette(palette);
 }
 

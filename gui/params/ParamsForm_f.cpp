@@ -280,6 +280,10 @@ void TParamsForm::applyEnabling() {
   SaveParams_B->setEnabled(e.SaveParams);
   LoadParamsA->setEnabled(e.LoadParams);
   SaveParamsA->setEnabled(e.SaveParams);
+  // The map window's parameter actions stay locked too while the sensor set-up runs.
+  if (m_app.UOZForm != nullptr) {
+    m_app.UOZForm->setParameterActionsLocked(m_state.autoCalibrDAD);
+  }
 }
 
 // --- state ---

@@ -65,7 +65,7 @@ TEST_F(MapWindowTransfers, TransferActionsFollowTheConnectedState) {
   for (QAction* a : all) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   app.connectAndIdentify();
   for (QAction* a : all) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-  EXPECT_EQ(form->ProgressU->palette().color(QPalette::Highlight), QColor(Qt::green));
+  EXPECT_EQ(form->ProgressU->palette().color(QPalette::Base), QColor(192, 220, 192));
   form->setParameterActionsLocked(true);
   EXPECT_FALSE(form->LoadParamsFromBlockA->isEnabled());
   EXPECT_TRUE(form->LoadTableFromBlockA->isEnabled());
@@ -73,7 +73,7 @@ TEST_F(MapWindowTransfers, TransferActionsFollowTheConnectedState) {
 
   app.context().link().TimerConnectTimer();  // the watchdog: link lost
   for (QAction* a : all) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-  EXPECT_NE(form->ProgressU->palette().color(QPalette::Highlight), QColor(Qt::green));
+  EXPECT_NE(form->ProgressU->palette().color(QPalette::Base), QColor(192, 220, 192));
   EXPECT_EQ(form->ProgressU->value(), 0);
 }
 

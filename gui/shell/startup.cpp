@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -15,6 +16,16 @@
 #include "params/ParamsForm_f.h"
 
 namespace zelt {
+
+void saveAllScreenshots(AppContext& app, const QString& folder) {
+  QDir().mkpath(folder);
+  app.Main->grab().save(QDir(folder).filePath(QStringLiteral("TMain.png")));
+  app.UOZForm->saveScreenshots(folder);
+  app.OnlineForm->saveScreenshots(folder);
+  app.OnlineFormAdd->saveScreenshots(folder);
+  app.ParamsForm->saveScreenshots(folder);
+  app.SettingForm->saveScreenshots(folder);
+}
 
 void initialiseApplication(QApplication& app) {
   QApplication::setApplicationName(QStringLiteral("Zelt Tirel"));
@@ -33,6 +44,7 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   parser.addOption({"demo", "Start the built-in simulated controller and connect to it."});
   parser.addOption({"no-splash", "Do not show the splash window."});
   parser.addOption({"sim-arg", "An option passed to the demo's simulator (repeatable).", "ARG"});
+  parser.addOption({"screenshots", "Save a picture of every window into DIR after a few seconds, then quit.", "DIR"});
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     exitCode = 2;
@@ -52,13 +64,18 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   options.demo = parser.isSet("demo");
   options.splash = !parser.isSet("no-splash");
   options.simulatorArguments = parser.values("sim-arg");
+  options.screenshotsDir = parser.value("screenshots");
   return true;
 }
 
 Application::Application(const StartOptions& options, LinkParts parts) : m_options(options) {
   if (options.demo) {
     m_simulator = std::make_unique<DemoSimulator>();
-    if (!m_simulator->start(options.simulatorArguments, m_demoError)) {
+    // A fast line unless told otherwise, so the demo's first read takes a moment only.
+    const QStringList simulatorArguments =
+        options.simulatorArguments.isEmpty() ? QStringList{QStringLiteral("--baud"), QStringLiteral("115200")}
+                                             : options.simulatorArguments;
+    if (!m_simulator->start(simulatorArguments, m_demoError)) {
       m_simulator.reset();
     }
   }
@@ -98,7 +115,18 @@ void Application::start() {
     QMessageBox::warning(app.Main, QString(), m_demoError);
   }
   if (app.demo) {
+    // The demo shows the simulated controller's own curves and parameters at once, without
+    // touching the stored "read after connect" choice.
+    app.link().setReadDataAfterConnect(true);
     app.SettingForm->PortONClick();
+  }
+  if (!m_options.screenshotsDir.isEmpty()) {
+    const QString folder = m_options.screenshotsDir;
+    QTimer::singleShot(m_options.screenshotDelayMs, app.Main, [&app, folder] {
+      saveAllScreenshots(app, folder);
+      QApplication::quit();
+    });
+    return;
   }
   auto afterSplash = [&app] { app.Main->reopenWindows(); };
   if (m_options.splash) {

@@ -15,6 +15,8 @@ struct StartOptions {
   bool demo = false;
   bool splash = true;
   QStringList simulatorArguments;
+  QString screenshotsDir;  // when set: picture every window after a few seconds, then quit
+  int screenshotDelayMs = 4000;
 };
 
 // Reads the command line: --data-dir DIR, --demo, --no-splash, --sim-arg ARG; --help and
@@ -40,6 +42,9 @@ class Application {
   std::unique_ptr<AppContext> m_context;
   QString m_demoError;
 };
+
+// Writes a PNG of every long-lived window (one per page where a window has pages).
+void saveAllScreenshots(AppContext& app, const QString& folder);
 
 // Sets the application's name, version and style before any window exists.
 void initialiseApplication(QApplication& app);

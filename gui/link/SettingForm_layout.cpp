@@ -8,6 +8,7 @@
 
 #include "SettingForm_f.h"
 #include "link/settings_options.h"
+#include "repository/repository_address.h"
 #include "settings_captions.h"
 #include "text/link_texts.h"
 
@@ -104,6 +105,14 @@ QWidget* TSettingForm::buildConnectPage() {
   DSCOMCaption->setVisible(false);
   DSCOM->setVisible(false);
 
+  // The map repository's address, read by the repository window each time it opens; every
+  // edit is stored at once.
+  auto* repositoryUrl = named(new QLineEdit(page), "RepositoryUrl");
+  repositoryUrl->setPlaceholderText(QString::fromLatin1(kDefaultRepositoryAddress));
+  repositoryUrl->setText(repositoryAddress(m_app));
+  connect(repositoryUrl, &QLineEdit::textEdited, this,
+          [this](const QString& address) { setRepositoryAddress(m_app, address); });
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(PortSetting);
   buttons->addWidget(WriteFirmware);
@@ -111,6 +120,7 @@ QWidget* TSettingForm::buildConnectPage() {
   auto* ports = new QFormLayout;
   ports->addRow(new QLabel(tr8(captions::kCurrentPort), page), ZeltCOM);
   ports->addRow(DSCOMCaption, DSCOM);
+  ports->addRow(new QLabel(tr8(captions::kRepositoryUrl), page), repositoryUrl);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(buttons);
   layout->addWidget(AutoConnect);

@@ -22,6 +22,7 @@ inline constexpr const char* kFirmwareFilter = "Прошивка (*.zbf)";
 inline constexpr const char* kFirmwareUnreadable = "Не удается открыть файл прошивки ";
 inline constexpr const char* kFirmwareEmpty = "Файл прошивки пуст: ";
 inline constexpr const char* kFirmwareTooLarge = "Файл слишком велик для файла прошивки: ";
+inline constexpr const char* kRepositoryUrl = "Адрес репозитория карт";
 
 // Page "Измерение давления и скорости".
 inline constexpr const char* kDadHeading = "Настройка показаний ДАД";

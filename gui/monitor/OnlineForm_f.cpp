@@ -1,36 +1,310 @@
 #include "OnlineForm_f.h"
 
+#include <qcustomplot.h>
+#include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTabWidget>
 
+#include "OnlineFormAdd_f.h"
+#include "maps/UOZForm_f.h"
+#include "monitor/info_packet.h"
+#include "online_captions.h"
+#include "online_tables.h"
+#include "online_widgets.h"
+#include "params/ParamsForm_f.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
-#include "shell/settings_file.h"
+#include "tone_beeper.h"
+#include "widgets/VDevice.h"
 
 namespace zelt {
 
 TOnlineForm::TOnlineForm(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
-  setWindowTitle(QStringLiteral("Показания микропроцессорной системы зажигания Zelt"));
-  resize(634, 378);
-  restoreWindowPosition(m_app.settings(), "OnlineForm", *this);
+  setWindowTitle(QString::fromUtf8(online_text::kCaption));
+  setFont(liveWindowFont());
+  buildActions();
+  buildPages();
+  setUpDials();
+  loadState();
+  setUpChart();
+  setUpAnalyzerChart();
+  ShowPointAExecute();  // markers hidden at start
+  applyOptions();
+  applyPageVisibility();
+  connect(&m_app, &AppContext::optionsChanged, this, &TOnlineForm::applyOptions);
+
+  chooseColor = [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+  };
+  beep = [this](int hz, int ms) {
+    if (m_beeper == nullptr) m_beeper = new ToneBeeper(this);
+    m_beeper->beep(hz, ms);
+  };
+  showMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+
   m_app.link().addObserver(this);
 }
 
-TOnlineForm::~TOnlineForm() { m_app.link().removeObserver(this); }
+TOnlineForm::~TOnlineForm() {
+  m_app.link().removeObserver(this);
+  // Closing a recording or putting back a log's calibration set must not wait for the exit path.
+  StopAExecute();
+}
 
-void TOnlineForm::StopAExecute() {}
-void TOnlineForm::ClearGraphExecute() {}
-void TOnlineForm::saveState() { saveWindowPosition(m_app.settings(), "OnlineForm", *this); }
-void TOnlineForm::onConnectStarted() {}
-void TOnlineForm::onConnectedStateEntered() {}
-void TOnlineForm::onLinkLost() {}
-void TOnlineForm::onDisconnecting() { StopAExecute(); }
-void TOnlineForm::onTelemetry(std::span<const std::uint8_t>) {}
+// --- the per-record update ---
+
+void TOnlineForm::ShowOnlineData() {
+  ShowOptions options;
+  options.counting = !isPlaying();
+  options.recording = isRecording();
+  showUpdated(m_online.ShowOnlineData(options));
+}
+
+void TOnlineForm::showUpdated(const ShowResult& result) {
+  const TelemetryRecord& record = m_online.record();
+  showDials();
+  if (m_app.OnlineFormAdd != nullptr) m_app.OnlineFormAdd->showRecord(record);
+  ShowFLAGS(m_online.shownFlagByte());
+  ShowERR(m_online.shownErrorByte());
+  showCounters();
+  WorkModeText->setText(QString::fromStdString(workModeText(record.workMode())));
+  if (m_app.UOZForm != nullptr) {
+    // The marker stands at the engine speed as the tachometer shows it (averaged when asked).
+    TelemetryRecord shown = record;
+    shown.engineSpeed = static_cast<float>(m_online.shownEngineSpeed());
+    m_app.UOZForm->showLiveMarker(shown);
+  }
+  if (!m_noGraph) fillChart();
+  if (result.labelBeep && beep) beep(1300, 200);
+  Label14->setText(QString::number(m_online.shownLabelCount()));
+  if (isRecording()) {
+    const FileWriteResult written = m_logWriter.append(record);
+    if (!written.ok) {
+      StopAExecute();
+      if (showMessage) showMessage(QString::fromStdString(written.error));
+    }
+  }
+}
+
+void TOnlineForm::ClearOnlineData() {
+  m_online.ClearOnlineData();
+  showCounters();
+}
+
+void TOnlineForm::ShowFLAGS(std::uint8_t flags) {
+  for (const auto& row : online_table::kLamps) {
+    if (row.error || row.bit < 0) continue;
+    m_lamps.value(QString::fromUtf8(row.name))->setLit(((flags >> row.bit) & 1) != 0);
+  }
+}
+
+void TOnlineForm::ShowERR(std::uint8_t errors) {
+  for (const auto& row : online_table::kLamps) {
+    if (!row.error) continue;
+    m_lamps.value(QString::fromUtf8(row.name))->setLit(((errors >> row.bit) & 1) != 0);
+  }
+}
+
+void TOnlineForm::showCounters() {
+  const ErrorCounter counters[] = {ErrorCounter::AdvanceLimited, ErrorCounter::MapSensor,
+                                   ErrorCounter::ReferencePin, ErrorCounter::Watchdog};
+  int i = 0;
+  for (const auto& row : online_table::kLamps) {
+    if (!row.error) continue;
+    const QString text = QString::number(m_online.counters().value(counters[i++]));
+    QLabel* label = m_counterLabels.value(QString::fromUtf8(row.counter));
+    if (label->text() != text) label->setText(text);
+  }
+}
+
+void TOnlineForm::ClearGraphExecute() {
+  if (m_analyzerOn) {
+    // The analyzer page keeps its own history.
+    return;
+  }
+  ShowOptions options;
+  options.counting = !isPlaying();
+  options.recording = isRecording();
+  showUpdated(m_online.ClearGraphExecute(options));
+}
+
+// --- recording and playback ---
+
+bool TOnlineForm::startPlayback(const QString& path) {
+  if (isPlaying() || isRecording()) StopAExecute();
+  const LogOpenResult opened = m_playback.start(path.toStdString(), m_app.map().calibration());
+  if (!opened.ok) {
+    StopAExecute();
+    if (showMessage) showMessage(QString::fromStdString(opened.error));
+    return false;
+  }
+  if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
+  if (m_app.options().clearGraphOnline) ClearGraphExecute();
+  PacketSlider->setMaximum(static_cast<int>(std::min<std::int64_t>(m_playback.count(), INT_MAX)));
+  m_app.link().setWriteFirmwareEnabled(false);
+  updateActionStates();
+  return true;
+}
+
+bool TOnlineForm::startRecording(const QString& path) {
+  if (isPlaying() || isRecording()) StopAExecute();
+  const CalibrationSet* calibration = m_app.options().saveUozInLog ? &m_app.map().calibration() : nullptr;
+  const FileWriteResult created = m_logWriter.create(path.toStdString(), calibration);
+  if (!created.ok) {
+    updateActionStates();
+    if (showMessage) showMessage(QString::fromStdString(created.error));
+    return false;
+  }
+  m_online.resetLabelCounter();
+  m_app.link().setWriteFirmwareEnabled(false);
+  updateActionStates();
+  return true;
+}
+
+void TOnlineForm::StopAExecute() {
+  const bool wasPlaying = isPlaying();
+  const bool wasRecording = isRecording();
+  if (wasRecording) m_logWriter.close();
+  if (wasPlaying) {
+    m_playback.stop(m_app.map().calibration());
+    if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
+  }
+  if (PacketSlider != nullptr) PacketSlider->setValue(0);
+  if (wasPlaying || wasRecording) m_app.link().setWriteFirmwareEnabled(!m_app.options().oscill);
+  updateActionStates();
+}
+
+void TOnlineForm::RecAExecute() {}
+void TOnlineForm::PlayAExecute() {}
+
+void TOnlineForm::PauseAExecute() {
+  if (!isPlaying()) return;
+  m_playback.PauseAExecute();
+  updateActionStates();
+}
+
+void TOnlineForm::LabelExecute() {
+  if (m_online.LabelExecute(isRecording()) && beep) beep(1300, 200);
+}
+
+void TOnlineForm::SliderFWExecute() {
+  if (PacketSlider->isEnabled() && PacketSlider->value() < PacketSlider->maximum()) {
+    PacketSlider->setValue(PacketSlider->value() + 1);
+  }
+}
+
+void TOnlineForm::SliderRWExecute() {
+  if (PacketSlider->isEnabled() && PacketSlider->value() > PacketSlider->minimum()) {
+    PacketSlider->setValue(PacketSlider->value() - 1);
+  }
+}
+
+// --- link events ---
+
+void TOnlineForm::onConnectStarted() {
+  m_online.resetLabelCounter();
+}
+
+void TOnlineForm::onConnectedStateEntered() {
+  m_connected = true;
+  updateActionStates();
+}
+
+void TOnlineForm::onLinkLost() {
+  m_connected = false;
+  updateActionStates();
+}
+
+void TOnlineForm::onDisconnecting() {
+  StopAExecute();
+}
+
+void TOnlineForm::onTelemetry(std::span<const std::uint8_t> infoPacket) {
+  if (isPlaying()) return;  // the record belongs to the player while a log plays
+  TelemetryInputs inputs;
+  inputs.mapSensor = m_app.options().mapSensor;
+  inputs.vehicleSpeed = m_app.link().gps().speedKmh();
+  inputs.labelCount = m_online.labelCounter();
+  if (!InfoPacketProcess(infoPacket, inputs, m_clock, m_online.record())) return;
+  ShowOnlineData();
+  if (m_app.ParamsForm != nullptr) m_app.ParamsForm->autoCalibrHandover(m_online.record());
+}
+
 void TOnlineForm::onAnalyzerBytes(std::span<const std::uint8_t>) {}
-void TOnlineForm::onAnalyzerSwitched(bool) {}
+
+void TOnlineForm::onAnalyzerSwitched(bool on) {
+  m_analyzerOn = on;
+  applyPageVisibility();
+  ClearGraphExecute();
+}
+
+// --- window events ---
 
 void TOnlineForm::closeEvent(QCloseEvent* event) {
   if (m_app.Main != nullptr) m_app.Main->setTag(1, 0);
   event->accept();
+}
+
+void TOnlineForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  PageControl->setCurrentWidget(m_analyzerOn ? Analisator : Pribor);
+  if (m_chartDirty && GraphOnline->isVisible()) flushChart();
+}
+
+void TOnlineForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSize now = event->size();
+  const QSize before = m_lastSize;
+  m_lastSize = now;
+  if (m_adjustingSize || !before.isValid()) return;
+  // Keep the window's proportions: a new height sets the width, else a new width the height.
+  QSize wanted = now;
+  if (now.height() != before.height()) {
+    wanted.setWidth(static_cast<int>(1.6 * now.height()));
+  } else if (now.width() != before.width()) {
+    wanted.setHeight(static_cast<int>(0.625 * now.width()));
+  }
+  if (wanted != now) {
+    m_adjustingSize = true;  // the correction's own resize must not start another
+    resize(wanted);
+    m_lastSize = size();
+    m_adjustingSize = false;
+  }
+}
+
+void TOnlineForm::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  FormMouseLeave();
+}
+
+bool TOnlineForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Extras && event->type() == QEvent::Leave) {
+    FormMouseLeave();
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    const auto* e = static_cast<QMouseEvent*>(event);
+    const ErrorCounter counters[] = {ErrorCounter::AdvanceLimited, ErrorCounter::MapSensor,
+                                     ErrorCounter::ReferencePin, ErrorCounter::Watchdog};
+    int i = 0;
+    for (const auto& row : online_table::kLamps) {
+      if (!row.error) continue;
+      const ErrorCounter counter = counters[i++];
+      if (watched == m_counterLabels.value(QString::fromUtf8(row.counter))) {
+        if (e->button() == Qt::RightButton) {  // ErrorZero: only the right button
+          m_online.ErrorZero(counter);
+          showCounters();
+        }
+        return false;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace zelt

@@ -1,16 +1,45 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "link/link_observer.h"
+#include "monitor/log_playback.h"
+#include "monitor/log_writer.h"
 #include "monitor/online_data.h"
+#include "monitor/system_clock.h"
+
+class QAction;
+class QCheckBox;
+class QCPGraph;
+class QCPItemLine;
+class QCustomPlot;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
 
 namespace zelt {
 
 class AppContext;
+class DepthGraph;
+class TA3nalogGauge;
+class TLamp;
+class ToneBeeper;
 
-// The live monitoring window: dials, history chart, lamps and counters, log recording and
-// playback, and the analyzer page.
+// The live monitoring window: the current telemetry record on eight dials, the history chart
+// with its hover readout, the lamps and error counters, the log recording and playback controls,
+// and the analyzer page.
+//
+// Controls carry the names of the window's layout and are public, like a designer's form, so the
+// other windows and the tests reach them by name.
 class TOnlineForm : public QWidget, public LinkObserver {
   Q_OBJECT
  public:
@@ -19,11 +48,64 @@ class TOnlineForm : public QWidget, public LinkObserver {
 
   // --- called by other windows ---
   [[nodiscard]] OnlineData& online() { return m_online; }
-  // Stops a running recording or playback (the stop action); nothing when idle.
+  // Stops a running recording or playback (the stop action); safe at any time.
   void StopAExecute();
-  // Clears the charts (the clear action).
+  // "Очистить графики"; safe at any time.
   void ClearGraphExecute();
   void saveState();
+  // The arrow colour of a dial (the map window draws its live marker in the advance dial's).
+  [[nodiscard]] QColor arrowColorOf(const QString& dialName) const;
+
+  // --- the per-record update ---
+  // Updates the history and counters from the current record and shows it.
+  void ShowOnlineData();
+  // Shows what OnlineData::ShowOnlineData has just stored (log playback runs the core step itself).
+  void showUpdated(const ShowResult& result);
+  void ClearOnlineData();
+  void ShowFLAGS(std::uint8_t flags);
+  // Lamps of the error byte; the counters themselves are counted by OnlineData.
+  void ShowERR(std::uint8_t errors);
+
+  // --- log recording and playback state ---
+  [[nodiscard]] bool isRecording() const { return m_logWriter.isOpen(); }
+  [[nodiscard]] bool isPlaying() const { return m_playback.isPlaying(); }
+  [[nodiscard]] bool isPaused() const { return m_playback.isPaused(); }
+  [[nodiscard]] LogPlayback& playback() { return m_playback; }
+  // Opens a log for playback (everything of "Воспроизведение" after the file dialog, before the
+  // steps run); false with the message shown when the file is refused.
+  bool startPlayback(const QString& path);
+  // Starts a log recording into `path` (everything of "Запись" after the file dialog); false with
+  // the message shown when the file cannot be created.
+  bool startRecording(const QString& path);
+  void RecAExecute();
+  void PlayAExecute();
+  void PauseAExecute();
+  void LabelExecute();
+  void SliderFWExecute();
+  void SliderRWExecute();
+
+  // --- chart readout and dial arrangement ---
+  void GraphOnlineMouseMove(QPoint position);
+  void GraphOnlineDblClick();
+  void FormMouseLeave();
+  void Graph3DClick();
+  void ShowPointAExecute();
+  void MouseDownPribor(TA3nalogGauge* dial, Qt::MouseButton button);
+  void MouseUpPribor(TA3nalogGauge* dial, Qt::MouseButton button, QPoint position);
+  [[nodiscard]] std::optional<int> crossHairX() const { return m_crossX; }
+  // Brings the chart picture up to date now instead of at the next frame.
+  void flushChart();
+
+  [[nodiscard]] TA3nalogGauge* dial(const QString& name) const { return m_dials.value(name); }
+  [[nodiscard]] QList<TA3nalogGauge*> dials() const;
+  [[nodiscard]] QCPGraph* series(const QString& name) const;
+  [[nodiscard]] QLabel* valueLabel(const QString& name) const { return m_valueLabels.value(name); }
+  [[nodiscard]] TLamp* lamp(const QString& name) const { return m_lamps.value(name); }
+  [[nodiscard]] QLabel* counterLabel(const QString& name) const { return m_counterLabels.value(name); }
+  [[nodiscard]] QAction* toggle(const QString& name) const { return m_toggles.value(name); }
+
+  // One PNG per page: TOnlineForm-Pribor.png, -Extras.png, -Analisator.png.
+  void saveScreenshots(const QString& folder);
 
   // --- link events ---
   void onConnectStarted() override;
@@ -34,12 +116,117 @@ class TOnlineForm : public QWidget, public LinkObserver {
   void onAnalyzerBytes(std::span<const std::uint8_t> bytes) override;
   void onAnalyzerSwitched(bool on) override;
 
+  // The colour dialog of a right click on a dial; replaceable so tests need no dialog.
+  std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)> chooseColor;
+  // The beep of a label change; replaceable so tests can count beeps.
+  std::function<void(int frequencyHz, int durationMs)> beep;
+  // A message with one OK button; replaceable so tests need no dialog.
+  std::function<void(const QString& text)> showMessage;
+
+  // Controls.
+  QTabWidget* PageControl = nullptr;
+  QWidget* Pribor = nullptr;
+  QWidget* Extras = nullptr;
+  QWidget* Analisator = nullptr;
+  QLabel* LogoI = nullptr;
+  QCustomPlot* GraphOnline = nullptr;
+  QCustomPlot* AnalysOnline = nullptr;
+  QCheckBox* ShowPoint = nullptr;
+  QCheckBox* Graph3D = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QToolButton* Play = nullptr;
+  QToolButton* Pause = nullptr;
+  QToolButton* Stop = nullptr;
+  QToolButton* Rec = nullptr;
+  QSpinBox* Speed = nullptr;
+  QSlider* PacketSlider = nullptr;
+  QLabel* WorkModeText = nullptr;
+  QLabel* Label14 = nullptr;
+  QPushButton* AddOnline = nullptr;
+
+  // Actions of the list "Online".
+  QAction* RecA = nullptr;
+  QAction* PlayA = nullptr;
+  QAction* StopA = nullptr;
+  QAction* PauseA = nullptr;
+  QAction* ShowPointA = nullptr;
+  QAction* ClearGraph = nullptr;
+  QAction* Label = nullptr;
+  QAction* SliderFW = nullptr;
+  QAction* SliderRW = nullptr;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Layout (OnlineForm_layout.cpp).
+  void buildActions();
+  void buildPages();
+  void buildPribor();
+  void buildExtras();
+  void buildAnalisator();
+  QWidget* buildBottomBar();
+  // Dials (OnlineForm_dials.cpp).
+  void setUpDials();
+  void showDials();
+  void recolourDial(TA3nalogGauge* dial, const QColor& color);
+  // Chart (OnlineForm_chart.cpp).
+  void setUpChart();
+  void setUpAnalyzerChart();
+  void fillChart();
+  void scheduleChartReplot();
+  void applyDepth();
+  void hideCrossHair();
+  void showReadout(std::size_t point);
+  void toggleSeries(QAction* toggle);
+  // Options and state (OnlineForm_state.cpp).
+  void applyOptions();
+  void applyPageVisibility();
+  void loadState();
+  void updateActionStates();
+  void showCounters();
+  void AddOnlineClick();
+
   AppContext& m_app;
   OnlineData m_online;
+  SystemClock m_clock;
+  LogWriter m_logWriter;
+  LogPlayback m_playback;
+  ToneBeeper* m_beeper = nullptr;
+
+  QHash<QString, TA3nalogGauge*> m_dials;
+  QHash<QString, DepthGraph*> m_series;
+  QHash<QString, QLabel*> m_valueLabels;
+  QHash<QString, TLamp*> m_lamps;
+  QHash<QString, QLabel*> m_counterLabels;
+  QHash<QString, QAction*> m_toggles;
+  QList<DepthGraph*> m_analyzerSeries;
+  QLabel* m_debugValue = nullptr;
+  QCPItemLine* m_cross = nullptr;
+
+  bool m_connected = false;
+  bool m_addConnected = false;
+  bool m_analyzerOn = false;
+  bool m_noGraph = false;
+  std::optional<int> m_crossX;
+  QTimer m_chartTimer;
+  bool m_chartDirty = false;
+  // Time texts of the last fill by timestamp: the history moves by one point a record.
+  QHash<double, QString> m_timeTexts;
+
+  // Dragging a dial onto another.
+  bool m_dragging = false;
+  QPoint m_dragPosition;
+  QString m_dragName;
+
+  QSize m_lastSize;
+  bool m_adjustingSize = false;
+  QString m_openDir;
+  QString m_saveDir;
 };
 
 }  // namespace zelt

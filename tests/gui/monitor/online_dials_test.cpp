@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "online_rig.h"
+
+namespace zelt::test {
+namespace {
+
+// Presses the left button on `from` and releases it over `at` (a point of the dial page), as a
+// drag reports it: every event goes to the pressed dial.
+void drag(TA3nalogGauge& from, QPoint at) {
+  QTest::mousePress(&from, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
+  QTest::mouseRelease(&from, Qt::LeftButton, Qt::NoModifier, from.mapFrom(from.parentWidget(), at));
+}
+
+TEST(LiveDials, TheTableOfTheEightDials) {
+  LiveRig rig;
+  const GaugeModel& tmp = rig.dial("TMP").model();
+  EXPECT_EQ(tmp.caption(), "Темпер.");
+  EXPECT_EQ(tmp.captionD(), "С");
+  EXPECT_EQ(tmp.posBegin(), -30);
+  EXPECT_EQ(tmp.scale(), 120);
+  EXPECT_EQ(tmp.indMinimum(), 80);
+  EXPECT_EQ(tmp.indMaximum(), 100);
+  EXPECT_EQ(tmp.numberMainTicks(), 12);
+  EXPECT_EQ(tmp.angle(), 280);
+  EXPECT_EQ(tmp.margin(), 15);
+  EXPECT_EQ(tmp.arrowWidth(), 3);
+  const GaugeModel& uoz = rig.dial("UOZ").model();
+  EXPECT_EQ(uoz.indMinimum(), 55);
+  EXPECT_EQ(uoz.indMaximum(), 55);
+  EXPECT_FALSE(uoz.showsMidZone());
+  const GaugeModel& usk = rig.dial("USK").model();
+  EXPECT_EQ(usk.posScale(), 10);
+  EXPECT_EQ(usk.overRangeLimit(), 3000);
+  EXPECT_EQ(rig.dial("RPM").pos(), QPoint(0, 157));
+  EXPECT_EQ(rig.dial("DD").size(), QSize(155, 155));
+  EXPECT_FALSE(rig.dial("DD").model().faceOptions().contains(TFaceOption::ShowSubTicks));
+}
+
+TEST(LiveDials, DraggingOneDialOntoAnotherSwapsThem) {
+  LiveRig rig;
+  rig.form.show();
+  TA3nalogGauge& nap = rig.dial("NAP");
+  TA3nalogGauge& tmp = rig.dial("TMP");
+  drag(nap, tmp.geometry().center());
+  EXPECT_EQ(nap.pos(), QPoint(0, 0));
+  EXPECT_EQ(tmp.pos(), QPoint(468, 0));
+
+  // Dropped on the dial itself or on no dial, nothing moves.
+  drag(nap, nap.geometry().center());
+  EXPECT_EQ(nap.pos(), QPoint(0, 0));
+  drag(tmp,
+       rig.form.WorkModeText->mapTo(&rig.form, QPoint(2, 2)) - rig.form.Pribor->mapTo(&rig.form, QPoint()));
+  EXPECT_EQ(tmp.pos(), QPoint(468, 0));
+
+  // A right button release is no drop.
+  QTest::mousePress(&nap, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
+  QTest::mouseRelease(&nap, Qt::RightButton, Qt::NoModifier,
+                      nap.mapFrom(rig.form.Pribor, rig.dial("DD").geometry().center()));
+  EXPECT_EQ(nap.pos(), QPoint(0, 0));
+}
+
+TEST(LiveDials, RightClickRecoloursNeedleSeriesAndLabelAndShowsTheRecordAgain) {
+  LiveRig rig;
+  TelemetryRecord r;
+  r.engineSpeed = 1200;
+  rig.show(r);
+  rig.nextColor = QColor(Qt::blue);
+  QTest::mouseClick(&rig.dial("RPM"), Qt::RightButton);
+  EXPECT_EQ(rig.dial("RPM").arrowColor(), QColor(Qt::blue));
+  EXPECT_EQ(rig.form.series("RPM_S")->pen().color(), QColor(Qt::blue));
+  EXPECT_EQ(rig.form.valueLabel("RPM_V")->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  EXPECT_EQ(rig.form.arrowColorOf("RPM"), QColor(Qt::blue));
+  // One more point: the record went through the update again.
+  EXPECT_DOUBLE_EQ(rig.seriesValue("RPM_S", 39), 120);
+  EXPECT_DOUBLE_EQ(rig.seriesValue("RPM_S", 40), 120);
+
+  rig.nextColor.reset();  // cancelled: nothing changes
+  QTest::mouseClick(&rig.dial("RPM"), Qt::RightButton);
+  EXPECT_EQ(rig.dial("RPM").arrowColor(), QColor(Qt::blue));
+  EXPECT_DOUBLE_EQ(rig.seriesValue("RPM_S", 38), 0);
+}
+
+TEST(LiveState, ArrangementColoursTogglesAndSpeedSurviveARestart) {
+  QTemporaryDir dir;
+  {
+    LiveRig rig(dir.path());
+    rig.form.show();
+    drag(rig.dial("NAP"), rig.dial("TMP").geometry().center());
+    rig.nextColor = QColor(10, 20, 30);
+    QTest::mouseClick(&rig.dial("UOZ"), Qt::RightButton);
+    rig.form.toggle("DD_G")->trigger();
+    rig.form.Speed->setValue(30);
+    rig.form.PageControl->setCurrentWidget(rig.form.Extras);
+    rig.form.move(40, 50);
+    rig.form.saveState();
+  }
+  LiveRig rig(dir.path());
+  EXPECT_EQ(rig.dial("NAP").pos(), QPoint(0, 0));
+  EXPECT_EQ(rig.dial("TMP").pos(), QPoint(468, 0));
+  EXPECT_EQ(rig.dial("UOZ").arrowColor(), QColor(10, 20, 30));
+  EXPECT_EQ(rig.form.series("UOZ_S")->pen().color(), QColor(10, 20, 30));
+  EXPECT_FALSE(rig.form.toggle("DD_G")->isChecked());
+  EXPECT_FALSE(rig.form.series("DD_S")->visible());
+  EXPECT_TRUE(rig.form.toggle("RPM_G")->isChecked());
+  EXPECT_EQ(rig.form.Speed->value(), 30);
+  EXPECT_EQ(rig.form.pos(), QPoint(40, 50));
+}
+
+TEST(LiveState, NothingIsStoredUntilTheExitAsksForIt) {
+  QTemporaryDir dir;
+  { LiveRig rig(dir.path()); }
+  QSettings file(dir.filePath("Settings_tirel.ini"), QSettings::IniFormat);
+  EXPECT_FALSE(file.childGroups().contains("OnlineForm"));
+  EXPECT_FALSE(file.childGroups().contains("OnlineFormAdd"));
+}
+
+TEST(LiveState, ADamagedArrangementFallsBackToTheDesignedOne) {
+  QTemporaryDir dir;
+  {
+    LiveRig rig(dir.path());
+    rig.form.saveState();
+    QSettings& s = rig.context().settings();
+    s.setValue("OnlineForm/NAP/Left", 0);  // on top of the temperature dial
+    s.setValue("OnlineForm/NAP/Top", 0);
+    s.setValue("OnlineForm/RPM/ArrowColor", "not a colour");
+    s.setValue("OnlineForm/Speed/Value", -7);
+    s.sync();
+  }
+  LiveRig rig(dir.path());
+  EXPECT_EQ(rig.dial("NAP").pos(), QPoint(468, 0));
+  EXPECT_EQ(rig.dial("TMP").pos(), QPoint(0, 0));
+  EXPECT_EQ(rig.dial("RPM").arrowColor(), QColor(0, 128, 128));
+  EXPECT_EQ(rig.form.Speed->value(), 1);
+}
+
+TEST(LiveWindow, ResizingKeepsTheProportions) {
+  LiveRig rig;
+  rig.form.show();
+  const QSize start = rig.form.size();
+  rig.form.resize(start.width(), 500);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form.width() == 800; }));
+  EXPECT_EQ(rig.form.height(), 500);
+  rig.form.resize(960, 500);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.form.height() == 600; }));
+  EXPECT_EQ(rig.form.width(), 960);
+}
+
+TEST(LiveWindow, TheExtraWindowComesFromItsButton) {
+  LiveRig rig;
+  TOnlineFormAdd* add = rig.context().OnlineFormAdd;
+  EXPECT_EQ(add->windowTitle(), QStringLiteral("Дополнительные данные Zelt"));
+  EXPECT_TRUE(add->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(add->DADOnline->model().caption(), "ДАД");
+  EXPECT_EQ(add->DTOnline->model().scale(), 5);
+  rig.form.AddOnline->click();
+  EXPECT_TRUE(add->isVisible());
+  EXPECT_FALSE(rig.form.AddOnline->isEnabled());
+  add->close();
+  EXPECT_FALSE(add->isVisible());
+  EXPECT_TRUE(rig.form.AddOnline->isEnabled());
+}
+
+TEST(LiveWindow, TheAnalyzerSwitchShowsOnlyItsPage) {
+  LiveRig rig;
+  QTabWidget* pages = rig.form.PageControl;
+  auto visible = [pages](QWidget* page) { return pages->isTabVisible(pages->indexOf(page)); };
+  EXPECT_TRUE(visible(rig.form.Pribor));
+  EXPECT_FALSE(visible(rig.form.Analisator));
+  rig.setOptions([](DisplayOptions& o) { o.oscill = true; });
+  rig.form.onAnalyzerSwitched(true);
+  EXPECT_FALSE(visible(rig.form.Pribor));
+  EXPECT_FALSE(visible(rig.form.Extras));
+  EXPECT_TRUE(visible(rig.form.Analisator));
+  rig.form.show();
+  EXPECT_EQ(pages->currentWidget(), rig.form.Analisator);
+  rig.setOptions([](DisplayOptions& o) { o.oscill = false; });
+  rig.form.onAnalyzerSwitched(false);
+  EXPECT_TRUE(visible(rig.form.Extras));
+  EXPECT_FALSE(visible(rig.form.Analisator));
+  EXPECT_EQ(pages->currentWidget(), rig.form.Pribor);
+}
+
+TEST(LiveWindow, ClosingClearsTheReopenMark) {
+  LiveRig rig;
+  rig.context().Main->ShowSystem_A->trigger();
+  EXPECT_TRUE(rig.form.isVisible());
+  EXPECT_EQ(rig.context().Main->tag(1), 1);
+  rig.form.close();
+  EXPECT_EQ(rig.context().Main->tag(1), 0);
+}
+
+}  // namespace
+}  // namespace zelt::test

@@ -20,11 +20,9 @@ QString readAll(const QString& path) {
 
 TEST(Startup, FirstStartCreatesTheSettingsFileWithOnlyTheVersion) {
   QTemporaryDir dir;
-  {
-    TestApp app(dir.path());
-    EXPECT_FALSE(app.context().UOZForm->isVisible());
-    EXPECT_FALSE(app.context().OnlineForm->isVisible());
-  }
+  TestApp app(dir.path());
+  EXPECT_FALSE(app.context().UOZForm->isVisible());
+  EXPECT_FALSE(app.context().OnlineForm->isVisible());
   const QString text = readAll(dir.filePath("Settings_tirel.ini"));
   EXPECT_EQ(text.trimmed(), QStringLiteral("[Main]\nVersion=ZTFS00F"));
 }
@@ -37,7 +35,7 @@ TEST(Startup, SettingsOfAnotherVersionAreReplaced) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(old.toUtf8());
     }
-    { TestApp app(dir.path()); }
+    TestApp app(dir.path());
     EXPECT_EQ(readAll(dir.filePath("Settings_tirel.ini")).trimmed(), QStringLiteral("[Main]\nVersion=ZTFS00F"));
   }
 }

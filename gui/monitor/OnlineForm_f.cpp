@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSlider>
@@ -48,6 +49,19 @@ TOnlineForm::TOnlineForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
     m_beeper->beep(hz, ms);
   };
   showMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
+  chooseOpenFile = [this](const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(this, title, m_openDir, filter);
+  };
+  chooseSaveFile = [this](const QString& title, const QString& filter) {
+    return QFileDialog::getSaveFileName(this, title, m_saveDir, filter);
+  };
+  m_playTimer.setSingleShot(true);
+  connect(&m_playTimer, &QTimer::timeout, this, &TOnlineForm::playStepNow);
+  m_analyzerTimer.setSingleShot(true);
+  m_analyzerTimer.setInterval(0);
+  connect(&m_analyzerTimer, &QTimer::timeout, this, &TOnlineForm::analyzerRedraw);
+  connect(PacketSlider, &QSlider::valueChanged, this, &TOnlineForm::PacketSliderChangedValue);
+  resetAnalyzerHistory();
 
   m_app.link().addObserver(this);
 }
@@ -126,84 +140,16 @@ void TOnlineForm::showCounters() {
 
 void TOnlineForm::ClearGraphExecute() {
   if (m_analyzerOn) {
-    // The analyzer page keeps its own history.
+    // Every trace flat on its low level, the current sample 0, then one redraw.
+    resetAnalyzerHistory();
+    m_analyzerSample = 0;
+    scheduleAnalyzerRedraw();
     return;
   }
   ShowOptions options;
   options.counting = !isPlaying();
   options.recording = isRecording();
   showUpdated(m_online.ClearGraphExecute(options));
-}
-
-// --- recording and playback ---
-
-bool TOnlineForm::startPlayback(const QString& path) {
-  if (isPlaying() || isRecording()) StopAExecute();
-  const LogOpenResult opened = m_playback.start(path.toStdString(), m_app.map().calibration());
-  if (!opened.ok) {
-    StopAExecute();
-    if (showMessage) showMessage(QString::fromStdString(opened.error));
-    return false;
-  }
-  if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
-  if (m_app.options().clearGraphOnline) ClearGraphExecute();
-  PacketSlider->setMaximum(static_cast<int>(std::min<std::int64_t>(m_playback.count(), INT_MAX)));
-  m_app.link().setWriteFirmwareEnabled(false);
-  updateActionStates();
-  return true;
-}
-
-bool TOnlineForm::startRecording(const QString& path) {
-  if (isPlaying() || isRecording()) StopAExecute();
-  const CalibrationSet* calibration = m_app.options().saveUozInLog ? &m_app.map().calibration() : nullptr;
-  const FileWriteResult created = m_logWriter.create(path.toStdString(), calibration);
-  if (!created.ok) {
-    updateActionStates();
-    if (showMessage) showMessage(QString::fromStdString(created.error));
-    return false;
-  }
-  m_online.resetLabelCounter();
-  m_app.link().setWriteFirmwareEnabled(false);
-  updateActionStates();
-  return true;
-}
-
-void TOnlineForm::StopAExecute() {
-  const bool wasPlaying = isPlaying();
-  const bool wasRecording = isRecording();
-  if (wasRecording) m_logWriter.close();
-  if (wasPlaying) {
-    m_playback.stop(m_app.map().calibration());
-    if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
-  }
-  if (PacketSlider != nullptr) PacketSlider->setValue(0);
-  if (wasPlaying || wasRecording) m_app.link().setWriteFirmwareEnabled(!m_app.options().oscill);
-  updateActionStates();
-}
-
-void TOnlineForm::RecAExecute() {}
-void TOnlineForm::PlayAExecute() {}
-
-void TOnlineForm::PauseAExecute() {
-  if (!isPlaying()) return;
-  m_playback.PauseAExecute();
-  updateActionStates();
-}
-
-void TOnlineForm::LabelExecute() {
-  if (m_online.LabelExecute(isRecording()) && beep) beep(1300, 200);
-}
-
-void TOnlineForm::SliderFWExecute() {
-  if (PacketSlider->isEnabled() && PacketSlider->value() < PacketSlider->maximum()) {
-    PacketSlider->setValue(PacketSlider->value() + 1);
-  }
-}
-
-void TOnlineForm::SliderRWExecute() {
-  if (PacketSlider->isEnabled() && PacketSlider->value() > PacketSlider->minimum()) {
-    PacketSlider->setValue(PacketSlider->value() - 1);
-  }
 }
 
 // --- link events ---
@@ -237,7 +183,13 @@ void TOnlineForm::onTelemetry(std::span<const std::uint8_t> infoPacket) {
   if (m_app.ParamsForm != nullptr) m_app.ParamsForm->autoCalibrHandover(m_online.record());
 }
 
-void TOnlineForm::onAnalyzerBytes(std::span<const std::uint8_t>) {}
+void TOnlineForm::onAnalyzerBytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  // Every byte is recorded; only the last one of a chunk reaches the chart.
+  m_analyzerSample = bytes.back();
+  if (m_oscWriter.isOpen()) recordSamples(bytes);
+  scheduleAnalyzerRedraw();
+}
 
 void TOnlineForm::onAnalyzerSwitched(bool on) {
   m_analyzerOn = on;

@@ -11,6 +11,8 @@
 #include "monitor/log_playback.h"
 #include "monitor/log_writer.h"
 #include "monitor/online_data.h"
+#include "monitor/oscillogram_playback.h"
+#include "monitor/oscillogram_writer.h"
 #include "monitor/system_clock.h"
 
 class QAction;
@@ -67,10 +69,36 @@ class TOnlineForm : public QWidget, public LinkObserver {
   void ShowERR(std::uint8_t errors);
 
   // --- log recording and playback state ---
-  [[nodiscard]] bool isRecording() const { return m_logWriter.isOpen(); }
-  [[nodiscard]] bool isPlaying() const { return m_playback.isPlaying(); }
-  [[nodiscard]] bool isPaused() const { return m_playback.isPaused(); }
+  [[nodiscard]] bool isRecording() const { return m_logWriter.isOpen() || m_oscWriter.isOpen(); }
+  [[nodiscard]] bool isPlaying() const { return m_playback.isPlaying() || m_oscPlayback.isPlaying(); }
+  [[nodiscard]] bool isPaused() const { return m_playback.isPaused() || m_oscPlayback.isPaused(); }
   [[nodiscard]] LogPlayback& playback() { return m_playback; }
+  [[nodiscard]] OscillogramPlayback& oscillogramPlayback() { return m_oscPlayback; }
+  // The position of the next record or sample to play.
+  [[nodiscard]] std::int64_t playPosition() const;
+  // Runs one play step now, as the pacing timer would (tests drive playback through it).
+  void playStepNow();
+  // The pause before the next step, taken from `Speed` afresh at every step.
+  [[nodiscard]] int stepDelayMs() const;
+  // The pacing timer is running: another step will come.
+  [[nodiscard]] bool stepPending() const { return m_playTimer.isActive(); }
+  // Slider moves while paused rebuild the history at the new position.
+  void PacketSliderChangedValue(int value);
+
+  // --- analyzer ---
+  // The 41-point analyzer history of channel k (0..7): 2k low, 2k + 1 high.
+  [[nodiscard]] const std::array<double, kHistoryLength>& analyzerChannel(int k) const {
+    return m_analyzerHistory[static_cast<std::size_t>(k)];
+  }
+  [[nodiscard]] std::uint8_t analyzerSample() const { return m_analyzerSample; }
+  // The redraw step: shifts the analyzer history by one and appends the current sample.
+  void analyzerRedraw();
+  // Brings a pending analyzer redraw forward (tests; the event loop does it otherwise).
+  void flushAnalyzer();
+  // "Экспорт в CSV": asks for a log and a target file and writes the CSV.
+  void ExportCsvExecute();
+  // Writes `log` as CSV into `csv`; false with the message shown on failure.
+  bool exportCsv(const QString& log, const QString& csv);
   // Opens a log for playback (everything of "Воспроизведение" after the file dialog, before the
   // steps run); false with the message shown when the file is refused.
   bool startPlayback(const QString& path);
@@ -122,6 +150,9 @@ class TOnlineForm : public QWidget, public LinkObserver {
   std::function<void(int frequencyHz, int durationMs)> beep;
   // A message with one OK button; replaceable so tests need no dialog.
   std::function<void(const QString& text)> showMessage;
+  // The open and save dialogs of the log actions: (title, filter) -> path, empty when cancelled.
+  std::function<QString(const QString& title, const QString& filter)> chooseOpenFile;
+  std::function<QString(const QString& title, const QString& filter)> chooseSaveFile;
 
   // Controls.
   QTabWidget* PageControl = nullptr;
@@ -154,6 +185,7 @@ class TOnlineForm : public QWidget, public LinkObserver {
   QAction* Label = nullptr;
   QAction* SliderFW = nullptr;
   QAction* SliderRW = nullptr;
+  QAction* ExportCsv = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -190,12 +222,29 @@ class TOnlineForm : public QWidget, public LinkObserver {
   void updateActionStates();
   void showCounters();
   void AddOnlineClick();
+  // Playback and recording (OnlineForm_playback.cpp, OnlineForm_recording.cpp).
+  void scheduleStep(int delayMs);
+  void setSliderValue(std::int64_t value);
+  void showSliderCaption(int value);
+  void applyOscillogramWindow(const OscillogramWindow& window);
+  void setAnalyzerSlot(std::size_t slot, std::uint8_t sample);
+  void resetAnalyzerHistory();
+  void scheduleAnalyzerRedraw();
+  void recordSamples(std::span<const std::uint8_t> samples);
+  [[nodiscard]] QString logFilter() const;
 
   AppContext& m_app;
   OnlineData m_online;
   SystemClock m_clock;
   LogWriter m_logWriter;
   LogPlayback m_playback;
+  OscillogramWriter m_oscWriter;
+  OscillogramPlayback m_oscPlayback;
+  QTimer m_playTimer;
+  QString m_playPath;
+  std::array<std::array<double, kHistoryLength>, 8> m_analyzerHistory{};
+  std::uint8_t m_analyzerSample = 0;
+  QTimer m_analyzerTimer;
   ToneBeeper* m_beeper = nullptr;
 
   QHash<QString, TA3nalogGauge*> m_dials;

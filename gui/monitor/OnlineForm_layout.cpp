@@ -18,6 +18,7 @@
 
 #include "OnlineForm_f.h"
 #include "monitor/playback_cursor.h"
+#include "log_captions.h"
 #include "online_captions.h"
 #include "online_tables.h"
 #include "online_widgets.h"
@@ -247,6 +248,13 @@ QWidget* TOnlineForm::buildBottomBar() {
   button(Pause, "Pause", PauseA);
   button(Stop, "Stop", StopA);
   button(Rec, "Rec", RecA);
+  ExportCsv = new QAction(QString::fromUtf8(log_text::kExportCsv), this);
+  ExportCsv->setObjectName(QStringLiteral("ExportCsv"));
+  ExportCsv->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  ExportCsv->setToolTip(QString::fromUtf8(log_text::kExportCsv));
+  connect(ExportCsv, &QAction::triggered, this, &TOnlineForm::ExportCsvExecute);
+  QToolButton* exportButton = nullptr;
+  button(exportButton, "ExportCsvButton", ExportCsv);
 
   row->addWidget(new QLabel(qs(online_text::kSpeed), bar));
   Speed = new QSpinBox(bar);

@@ -5,19 +5,12 @@
 #include "commands.h"
 #include "json_text.h"
 #include "monitor/clock.h"
+#include "monitor/log_csv.h"
 #include "monitor/log_reader.h"
 #include "monitor/oscillogram_reader.h"
 
 namespace zelt::cli {
 namespace {
-
-std::string isoTime(double oleDate) {
-  const LocalDateTime t = fromOleDate(oleDate);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second, t.millisecond);
-  return buf;
-}
 
 struct Field {
   const char* name;
@@ -27,7 +20,7 @@ struct Field {
 std::vector<Field> fieldsOf(std::int64_t index, const TelemetryRecord& r) {
   return {
       {"index", std::to_string(index)},
-      {"timestamp", isoTime(r.timestamp)},
+      {"timestamp", csvTime(r.timestamp)},
       {"engine_speed", jsonNumber(r.engineSpeed)},
       {"load_point", jsonNumber(r.loadPoint)},
       {"coolant_temperature", jsonNumber(r.coolantTemperature)},
@@ -71,11 +64,13 @@ int showLog(const std::string& path, Style style) {
     if (!reader.readRecord(i, record)) {
       return fail(path + ": cannot read record " + std::to_string(i));
     }
-    const auto fields = fieldsOf(i, record);
-    if (style == Style::Csv && i == 0) {
-      for (std::size_t f = 0; f < fields.size(); ++f) std::printf("%s%s", f ? "," : "", fields[f].name);
-      std::printf("\n");
+    if (style == Style::Csv) {
+      // The live window's export writes the same lines.
+      if (i == 0) std::printf("%s\n", logCsvHeader().c_str());
+      std::printf("%s\n", logCsvRow(i, record).c_str());
+      continue;
     }
+    const auto fields = fieldsOf(i, record);
     if (style == Style::Json) {
       std::printf("%s{", i ? ",\n" : "\n");
       for (std::size_t f = 0; f < fields.size(); ++f) {

@@ -119,8 +119,11 @@ class ControllerLink {
   void setAutoWave(bool checked);
   void setHotSpark(bool checked);
   void setOscill(bool checked);
-  // Log recording and playback switch the firmware button off and on.
+  // Log recording and playback switch the firmware button, the analyzer switch and (during
+  // playback) the connect button off, and on again when they stop.
   void setWriteFirmwareEnabled(bool enabled);
+  void setOscillEnabled(bool enabled);
+  void setPortOnEnabled(bool enabled);
   void ModeSet(ServiceMode mode, std::uint8_t argument);
 
   // --- firmware ---

@@ -46,6 +46,16 @@ void ControllerLink::setWriteFirmwareEnabled(bool enabled) {
   controlsChanged();
 }
 
+void ControllerLink::setOscillEnabled(bool enabled) {
+  m_panel.oscill.enabled = enabled;
+  controlsChanged();
+}
+
+void ControllerLink::setPortOnEnabled(bool enabled) {
+  m_panel.portOnEnabled = enabled;
+  controlsChanged();
+}
+
 void ControllerLink::handAngleSwitched() {
   if (m_panel.handAngle.checked) {
     ModeSet(ServiceMode::ForcedAngle, static_cast<std::uint8_t>(std::trunc(m_panel.handAngleValue * 2.0)));

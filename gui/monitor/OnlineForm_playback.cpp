@@ -50,6 +50,8 @@ bool TOnlineForm::startPlayback(const QString& path) {
   // The log's own calibration set, if it carries one, is on view while it plays.
   if (!oscillogram && m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
   m_app.link().setWriteFirmwareEnabled(false);
+  m_app.link().setPortOnEnabled(false);
+  m_app.link().setOscillEnabled(false);
   updateActionStates();
   if (m_app.options().clearGraphOnline) ClearGraphExecute();
   const std::int64_t count = oscillogram ? m_oscPlayback.count() : m_playback.count();
@@ -166,7 +168,12 @@ void TOnlineForm::StopAExecute() {
     if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
   }
   if (PacketSlider != nullptr) setSliderValue(0);
-  if (wasPlaying || wasRecording) m_app.link().setWriteFirmwareEnabled(!m_app.options().oscill);
+  if (wasPlaying || wasRecording) {
+    m_app.link().setWriteFirmwareEnabled(!m_app.options().oscill);
+    m_app.link().setOscillEnabled(true);
+    // The connect button goes with the play action: on while the controller is not connected.
+    m_app.link().setPortOnEnabled(!m_app.port().isOpen());
+  }
   updateActionStates();
 }
 

@@ -37,6 +37,7 @@ bool TOnlineForm::startRecording(const QString& path) {
   }
   m_online.resetLabelCounter();
   m_app.link().setWriteFirmwareEnabled(false);
+  m_app.link().setOscillEnabled(false);
   updateActionStates();
   return true;
 }

@@ -195,3 +195,26 @@ TEST(LogPlayback, PlayAAsksForTheFileWithTheFilterOfTheMode) {
 
 }  // namespace
 }  // namespace zelt::test
+
+namespace zelt::test {
+namespace {
+
+TEST(LogPlayback, PlayingLocksTheConnectButtonAndTheAnalyzerSwitchUntilItStops) {
+  QTemporaryDir dir;
+  const QString path = writeLog(dir, 5);
+  PlayRig rig;
+  const ServicePanel& panel = rig.context().link().panel();
+  ASSERT_TRUE(panel.portOnEnabled);
+  ASSERT_TRUE(panel.oscill.enabled);
+  ASSERT_TRUE(rig.form.startPlayback(path));
+  EXPECT_FALSE(panel.portOnEnabled);
+  EXPECT_FALSE(panel.oscill.enabled);
+  EXPECT_FALSE(panel.writeFirmwareEnabled);
+  rig.form.StopAExecute();
+  EXPECT_TRUE(panel.portOnEnabled);
+  EXPECT_TRUE(panel.oscill.enabled);
+  EXPECT_TRUE(panel.writeFirmwareEnabled);
+}
+
+}  // namespace
+}  // namespace zelt::test

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-// The anti-aliasing reduction of Part 7.1: the work picture is drawn at k times the control's size
+// The anti-aliasing reduction: the work picture is drawn at k times the control's size
 // and each display pixel is, per colour channel, the integer mean of the k × k block of work pixels
 // it covers (the sum divided by k², truncated).
 namespace zelt {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Number texts of the dial (Part 7.1): tick labels and the digital readout.
+// Number texts of the dial: tick labels and the digital readout.
 namespace zelt {
 
 // Fixed-point text with `decimals` decimals (0 to 18). Like the original platform's formatting the

@@ -2,7 +2,7 @@
 
 #include "gauge/gauge_types.h"
 
-// The dial's geometry (Part 7.1) as pure functions. Angles θ are in degrees, measured from the
+// The dial's geometry as pure functions. Angles θ are in degrees, measured from the
 // pivot's left (θ = 0) through the top (θ = 90) to its right (θ = 180): a point at θ and distance r
 // lies at x = pivot x − r·cos θ, y = pivot y − r·sin θ (screen y grows downwards).
 namespace zelt {

@@ -5,12 +5,12 @@
 
 #include "gauge/gauge_types.h"
 
-// The state of the analog gauge `TA3nalogGauge` (Part 7.1) without any drawing: every published
+// The state of the analog gauge `TA3nalogGauge` without any drawing: every published
 // property with its default and its setter rule, the values derived from them (needle value,
 // over-range limit, lower clamp, readout text, face colour) and the control's size. The Qt widget
 // wraps it, paints from `gauge_plan.h` and repaints when a revision moves.
 //
-// Property X of the specification is read by x() and written by setX(); `Font` stays with the widget,
+// A published property X is read by x() and written by setX(); `Font` stays with the widget,
 // which calls fontChanged().
 namespace zelt {
 
@@ -88,7 +88,7 @@ class GaugeModel {
   [[nodiscard]] int posBegin() const { return m_posBegin; }
   [[nodiscard]] double indMaximum() const { return m_indMaximum; }
   [[nodiscard]] double indMinimum() const { return m_indMinimum; }
-  // Sets the readout, the face colour and the needle (Part 7.1, "Setting Position"); nothing happens
+  // Sets the readout, the face colour and the needle; nothing happens
   // when the value equals the current position.
   void setPosition(float value);
   // Stored and redrawn even when unchanged; the over-range limit waits for the next `Scale`.

@@ -7,7 +7,7 @@
 #include "gauge/gauge_geometry.h"
 #include "gauge/gauge_model.h"
 
-// What to paint, in the order of Part 7.1, for a picture k times the control's size. A widget walks
+// What to paint, in drawing order, for a picture k times the control's size. A widget walks
 // these plans with its painter; only text extents are its own (labels are placed by their
 // horizontal centre, the readout by its bottom).
 namespace zelt {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-// Plain value types of the analog gauge (Part 7.1): colours, points and the control's enumerations.
+// Plain value types of the analog gauge: colours, points and the control's enumerations.
 namespace zelt {
 
 struct Rgb {

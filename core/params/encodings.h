@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-// The encodings of the parameter image (Part 3.1). Every conversion from a value to an integer
+// The encodings of the parameter image. Every conversion from a value to an integer
 // truncates toward zero; nothing is rounded. The byte and word writers of the image keep the low
 // 8 or 16 bits of these integers, as the controller's two's-complement fields do.
 namespace zelt {

@@ -9,7 +9,7 @@
 // single bits. Writers keep the low 8 or 16 bits of the integer they are given and touch nothing else.
 namespace zelt {
 
-// Offsets of the image (Part 3.1). Byte 10 and bytes 48..63 belong to the controller alone.
+// Offsets of the image. Byte 10 and bytes 48..63 belong to the controller alone.
 namespace param_offset {
 inline constexpr std::size_t kCylCount = 0;
 inline constexpr std::size_t kExternalSwitching = 1;
@@ -46,7 +46,7 @@ inline constexpr std::size_t kBuzzRPM = 45;
 inline constexpr std::size_t kBuzzNapr = 47;
 }  // namespace param_offset
 
-// Bits of the flag bytes (Part 3.1).
+// Bits of the flag bytes.
 namespace param_bit {
 // Byte 1: external switching.
 inline constexpr int kExt1NotUsed = 0;  // "Внеш. №1" clear: fuel fixed by bit 4

@@ -8,7 +8,7 @@
 
 #include "params/param_image.h"
 
-// The byte rules of the extra parameters window `TOptionsAdd` (Part 3.3): seven switches and the
+// The byte rules of the extra parameters window `TOptionsAdd`: seven switches and the
 // three outputs (idle valve ЭПХХ, power output, DH4 as an output). The window reads the image when
 // it opens and writes it back when it closes; everything here is pure, so the window only binds.
 namespace zelt {
@@ -54,7 +54,7 @@ struct ThresholdLimits {
   int max = 0;
   bool operator==(const ThresholdLimits&) const = default;
 };
-// The limits that applying a signal sets (Part 3.3). `maxRpmVisible` is the number chosen in the
+// The limits that applying a signal sets. `maxRpmVisible` is the number chosen in the
 // settings window's list "Ограничение шкалы оборотов тахометра" (`MaxRPMVisible`), e.g. 6510.
 // Nothing where the signal sets no limits (the field keeps the limits it had).
 [[nodiscard]] std::optional<ThresholdLimits> idleValveOffLimits(OutputSignal signal, int maxRpmVisible);

@@ -11,7 +11,7 @@ namespace {
 using F = ParamField;
 namespace t = text;
 
-// Part 3.1's layout table: range, step and default in the window. Fields without a stated step
+// The layout table of the image: range, step and default in the window. Fields without a stated step
 // move by whole units.
 constexpr std::array<ParamFieldInfo, 21> kFields = {{
     {F::EPHHDelay, "EPHHDelay", t::kEPHHDelayCaption, 0, 2.5, 0.1, 1, 0},

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-// The values of the parameters window (Part 3.2) in engineering units: every control whose value
+// The values of the parameters window in engineering units: every control whose value
 // lives in the parameter image. Members carry the controls' names, so a window binds control X to
 // member X. The window's other state (`AutoCalibrDAD`, the box "Коррекция ХХ c t") is not in the
 // image and not here.
@@ -77,7 +77,7 @@ enum class ParamField {
   Debug2,
 };
 
-// Range, step and design value of a value field (Part 3.1's layout table); `decimals` is what the
+// Range, step and design value of a value field (from the image's layout table); `decimals` is what the
 // step needs to show. A field limits the user's input to its range when the user leaves it; values
 // set by unpack are taken as they come (an all-zero image gives `RPMHH` 10 000 000).
 struct ParamFieldInfo {

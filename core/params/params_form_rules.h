@@ -2,15 +2,15 @@
 
 #include "params/param_values.h"
 
-// The rules of the parameters window (Part 3.2) that depend on values, so that the window only
+// The rules of the parameters window that depend on values, so that the window only
 // binds controls: which controls are enabled, and the reactions that change other values.
 namespace zelt {
 
 // The window's state that is not in the image.
 struct ParamsFormState {
   bool autoCalibrDAD = false;  // "Автоматическая настройка ДАД" ticked
-  bool connected = false;      // the controller is connected (Part 2.3)
-  bool analyzerOn = false;     // the analyzer of Part 2.5 is switched on
+  bool connected = false;      // the controller is connected
+  bool analyzerOn = false;     // the analyzer is switched on
 };
 
 struct ParamsEnabling {
@@ -36,12 +36,12 @@ struct ParamsEnabling {
   bool operator==(const ParamsEnabling&) const = default;
 };
 
-// The enabling of Part 3.2 as a function of the values: the same outcome as its reactions, since
+// The window's enabling as a function of the values: the same outcome as its reactions, since
 // each reaction sets the enabling from the present state of the controls. The design state (all
-// boxes clear, disconnected) gives the initially disabled controls of Part 3.2.
+// boxes clear, disconnected) gives the initially disabled controls.
 [[nodiscard]] ParamsEnabling paramsEnabling(const ParamValues& values, const ParamsFormState& state);
 
-// Reactions that change values (Part 3.2, reactions 3, 5 and 8).
+// Reactions that change values.
 // "Включить ДТ": clearing it also clears "Цифровой".
 void setEnableDT(ParamValues& values, bool checked);
 // "Звук по t", "Звук по V": clearing sets the value to 0. "Звук по RPM": clearing sets 400.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-// The fixed texts of the analog gauge control (Part 7.1).
+// The fixed texts of the analog gauge control.
 namespace zelt::text {
 
 inline constexpr std::string_view kGaugeDefaultCaption = "mV";

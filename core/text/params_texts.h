@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-// The fixed texts of the parameters window (Part 3.2) and the extra parameters window (Part 3.3),
-// exactly as the specification quotes them, trailing spaces and Latin letters included.
+// The fixed texts of the parameters window and the extra parameters window,
+// exactly as the program shows them, trailing spaces and Latin letters included.
 namespace zelt::text {
 
 // Parameters window, `TParamsForm`.

@@ -32,7 +32,7 @@ TEST(GaugeGeometry, CenterStyleOddSweepStartsOnAHalfDegree) {
 }
 
 TEST(GaugeGeometry, CenterStyleWideSweepOfTheLiveDials) {
-  // The dials of Part 5.2: 155 × 155, margin 15, sweep 280, drawn at k = 2.
+  // The live window's dials: 155 × 155, margin 15, sweep 280, drawn at k = 2.
   const auto g = gaugeGeometry(TStyle::CenterStyle, 280, 310, 310, 2, 15);
   EXPECT_DOUBLE_EQ(g.startAngle, -50);
   EXPECT_DOUBLE_EQ(g.pivot.x, 155);

@@ -5,7 +5,7 @@
 namespace zelt {
 namespace {
 
-// The tachometer of Part 5.2 after "Ограничение шкалы оборотов тахометра" = 6510.
+// The tachometer after "Ограничение шкалы оборотов тахометра" = 6510.
 GaugeModel tachometer() {
   GaugeModel rpm;
   rpm.setPosScale(100);

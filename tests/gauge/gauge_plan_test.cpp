@@ -17,7 +17,7 @@ double sind(double degrees) {
   return std::sin(degrees * std::numbers::pi / 180.0);
 }
 
-// A dial of the live window (Part 5.2) with its common settings and the tachometer's scale.
+// A dial of the live window with its common settings and the tachometer's scale.
 GaugeModel liveTachometer() {
   GaugeModel rpm;
   rpm.resize(155, 155);

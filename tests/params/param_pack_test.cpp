@@ -13,7 +13,7 @@ ParamImage filled(std::uint8_t value) {
   return image;
 }
 
-// Bytes that pack writes in full (Part 3.1, Interfaces).
+// Bytes that pack writes in full .
 const std::set<std::size_t> kPackedBytes = {0,  2,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 16, 17, 18,
                                             19, 20, 21, 22, 23, 24, 25, 29, 32, 33, 34, 35, 44, 45, 46, 47};
 

@@ -12,6 +12,21 @@ namespace zelt {
 // Logs (.zfl) and oscillograms (.zfo) both begin with these seven characters, no terminator.
 inline constexpr std::string_view kLogMagic = "ZTFL008";
 inline constexpr std::uint64_t kLogMagicSize = 7;
+static_assert(kLogMagic.size() == kLogMagicSize);
+
+// Whether the first seven bytes of `bytes` are the magic; false when there are fewer.
+template <typename Bytes>
+[[nodiscard]] constexpr bool startsWithLogMagic(const Bytes& bytes) {
+  if (bytes.size() < kLogMagicSize) {
+    return false;
+  }
+  for (std::size_t i = 0; i < kLogMagicSize; ++i) {
+    if (static_cast<unsigned char>(kLogMagic[i]) != static_cast<unsigned char>(bytes[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // A log continues with a calibration flag byte, the curve array image when the flag is set, and
 // then the records. H is the size of that part: flag plus image.

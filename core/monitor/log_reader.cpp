@@ -22,7 +22,7 @@ LogOpenResult LogReader::open(const std::filesystem::path& path) {
     return {false, std::string(kLogOpenFailedPrefix) + "\"" + path.string() + "\": " + why};
   }
   std::array<std::uint8_t, kLogMagicSize + 1> start{};
-  if (!m_file.readAt(0, start) || !std::equal(kLogMagic.begin(), kLogMagic.end(), start.begin())) {
+  if (!m_file.readAt(0, start) || !startsWithLogMagic(start)) {
     close();
     return refused();
   }

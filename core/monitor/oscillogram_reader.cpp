@@ -15,7 +15,7 @@ LogOpenResult OscillogramReader::open(const std::filesystem::path& path) {
     return {false, std::string(kLogOpenFailedPrefix) + "\"" + path.string() + "\": " + why};
   }
   std::array<std::uint8_t, kLogMagicSize> magic{};
-  if (!m_file.readAt(0, magic) || !std::equal(kLogMagic.begin(), kLogMagic.end(), magic.begin())) {
+  if (!m_file.readAt(0, magic) || !startsWithLogMagic(magic)) {
     close();
     return {false, std::string(kLogFormatMismatch)};
   }

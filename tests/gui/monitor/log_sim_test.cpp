@@ -13,6 +13,7 @@
 #include "monitor/log_reader.h"
 #include "shell/app_context.h"
 #include "shell/startup.h"
+#include "support/simulator_process.h"
 
 namespace zelt::test {
 namespace {
@@ -21,10 +22,8 @@ namespace {
 // every record comes back as it was shown live.
 TEST(LogWithSimulator, ALiveRecordingPlaysBackTheSameRecords) {
   QProcess sim;
-  sim.start(QStringLiteral(ZELT_SIM_PATH), {"--baud", "115200", "--no-gps", "--exit-on-eof"});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
-  const QString port = QString::fromUtf8(sim.readLine()).trimmed();
+  const QString port = startSimulator(sim);
+  ASSERT_FALSE(port.isEmpty());
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("live.zfl"));
@@ -85,10 +84,8 @@ void setOscill(AppContext& context, bool on) {
 // oscillogram played back sample by sample.
 TEST(LogWithSimulator, AnOscillogramRecordedFromTheAnalyzerPlaysBack) {
   QProcess sim;
-  sim.start(QStringLiteral(ZELT_SIM_PATH), {"--baud", "115200", "--no-gps", "--exit-on-eof"});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
-  const QString port = QString::fromUtf8(sim.readLine()).trimmed();
+  const QString port = startSimulator(sim);
+  ASSERT_FALSE(port.isEmpty());
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("analyzer.zfo"));

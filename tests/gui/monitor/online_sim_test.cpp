@@ -7,6 +7,7 @@
 
 #include "monitor/OnlineForm_f.h"
 #include "shell/startup.h"
+#include "support/simulator_process.h"
 #include "widgets/VDevice.h"
 
 namespace zelt::test {
@@ -15,10 +16,8 @@ namespace {
 // The simulated controller on a pseudo-terminal at the speed of a 115200-baud line.
 TEST(LiveWithSimulator, TheRunningEngineMovesTheDialsAndTheChart) {
   QProcess sim;
-  sim.start(QStringLiteral(ZELT_SIM_PATH), {"--baud", "115200", "--no-gps", "--exit-on-eof"});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
-  const QString port = QString::fromUtf8(sim.readLine()).trimmed();
+  const QString port = startSimulator(sim);
+  ASSERT_FALSE(port.isEmpty());
 
   QTemporaryDir dir;
   StartOptions options;

@@ -4,14 +4,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "monitor/log_playback.h"
 #include "monitor/oscillogram_playback.h"
 #include "monitor/oscillogram_reader.h"
 
+namespace {
+
+// Never destroyed, so the clean-up at exit can still read it.
+const std::string& scratchPath() {
+  static const std::string* const path = [] {
+    auto* p = new std::string("/tmp/zelt-fuzz-log-" + std::to_string(::getpid()));
+    std::atexit([] { (void)std::remove(scratchPath().c_str()); });
+    return p;
+  }();
+  return *path;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/zelt-fuzz-log-" + std::to_string(::getpid());
+  const std::string& path = scratchPath();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     return 0;

@@ -9,6 +9,18 @@ bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZELT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2
 mkdir -p build-fuzz/findings
+
+# Requests for the repository service: a list, a download, an upload and a deletion. Byte 0
+# picks the method (0x10 adds the "file" part), the target runs to the newline.
+seeds_repo=build-fuzz/seeds/fuzz_repo_service
+mkdir -p "$seeds_repo"
+printf '\x00/Repozit.php?mode=1&version=3\n' >"$seeds_repo/list"
+printf '\x00/Repozit.php?mode=2&number=1&version=3\n' >"$seeds_repo/download"
+printf '\x01/Repozit.php?mode=4&ID=1&COD=0A1B&version=3\n' >"$seeds_repo/delete"
+header='$#Ivan$#VAZ 2107$#idle 900$#1.5$#ZT$#0A1B$'
+{ printf '\x11/Repozit.php?mode=3&version=3\n%s%s' "${#header}" "$header"; head -c 45928 /dev/zero; } \
+  >"$seeds_repo/upload"
+
 status=0
 for harness in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$harness")
@@ -18,6 +30,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     fuzz_map_files) seeds=tests/data/maps ;;
     fuzz_logs) seeds=tests/data/monitor ;;
     fuzz_repository) seeds=tests/data/repository ;;
+    fuzz_repo_service) seeds=$seeds_repo ;;
     *) seeds= ;;
   esac
   echo "== $name for ${seconds}s"

@@ -105,6 +105,22 @@ void ControllerLink::enterConnectedState() {
 }
 
 void ControllerLink::TimerConnectTimer() {
+  // A write cut short leaves the controller with part of it; the user must hear of it. While
+  // blocks of a firmware update were going out, the update is over: waiting on in boot-loader
+  // mode would keep the link from ever reconnecting, and a new update starts from the beginning.
+  const bool writeCut = m_identified && !m_bootMode &&
+                        (m_expected == static_cast<int>(Reply::ParamsWrite) ||
+                         m_expected == static_cast<int>(Reply::PageWrite) ||
+                         m_expected == static_cast<int>(Reply::ShortTableWrite));
+  const bool firmwareCut = m_bootMode && m_firmwareProgress > 0;
+  if (firmwareCut) {
+    m_bootMode = false;
+    m_bootIdent = false;
+    m_firmwarePos = 0;
+    m_firmwareProgress = 0;
+    notify([&](LinkObserver& o) { o.onFirmwareProgress(0, m_firmwareProgressMax); });
+  }
+
   m_identified = false;
   notify([](LinkObserver& o) { o.onLinkLost(); });
 
@@ -129,6 +145,12 @@ void ControllerLink::TimerConnectTimer() {
 
   m_analyzerStream = false;
   sendCommand({static_cast<std::uint8_t>(Cmd::Identify)}, {}, static_cast<int>(Reply::Identify));
+
+  if (firmwareCut) {
+    notify([](LinkObserver& o) { o.onMessage(texts::kFirmwareFailed); });
+  } else if (writeCut) {
+    notify([](LinkObserver& o) { o.onMessage(texts::kWriteInterrupted); });
+  }
 }
 
 void ControllerLink::PortOFFClick() {

@@ -23,6 +23,10 @@ inline constexpr const char* kDebugButtonMessage = "64";
 // A pair of the debug page's hex text that is not a number: prefix, the text, suffix.
 inline constexpr const char* kNotAnIntegerPrefix = "'";
 inline constexpr const char* kNotAnIntegerSuffix = "' не является допустимым целым числом.";
+// The line went silent while a write was on its way: the controller may hold part of it.
+inline constexpr const char* kWriteInterrupted =
+    "Связь с блоком прервалась во время записи. Данные в блоке могли записаться не полностью: "
+    "после восстановления связи повторите запись.";
 inline constexpr const char* kPortOpenFailedPrefix = "Не удается открыть порт ";
 
 }  // namespace zelt::texts

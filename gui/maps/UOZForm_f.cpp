@@ -35,6 +35,9 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
   buildActions();
   buildPopupMenu();
   buildChart();
+  m_liveReplotTimer.setSingleShot(true);
+  m_liveReplotTimer.setInterval(40);
+  connect(&m_liveReplotTimer, &QTimer::timeout, this, [this] { GraphUOZ->replot(); });
   resize(820, 580);
   restoreWindowPosition(m_app.settings(), kGroup, *this);
   loadDialogSettings();
@@ -149,7 +152,25 @@ void TUOZForm::showLiveMarker(const TelemetryRecord& record) {
     }
   }
   LiveMarker->setVisible(on);
-  GraphUOZ->replot(QCustomPlot::rpQueuedReplot);
+  scheduleLiveReplot();
+}
+
+void TUOZForm::scheduleLiveReplot() {
+  if (!GraphUOZ->isVisible()) {
+    m_chartStale = true;
+    return;
+  }
+  if (!m_liveReplotTimer.isActive()) {
+    m_liveReplotTimer.start();
+  }
+}
+
+void TUOZForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_chartStale) {
+    m_chartStale = false;
+    GraphUOZ->replot(QCustomPlot::rpQueuedReplot);
+  }
 }
 
 // --- link events ---

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -134,6 +135,7 @@ class TUOZForm : public QWidget, public LinkObserver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // Layout (UOZForm_layout.cpp).
@@ -154,6 +156,9 @@ class TUOZForm : public QWidget, public LinkObserver {
   void LogVisibleAExecute();
   void ShowValueAExecute();
   void UOZVisibleAExecute();
+  // The live marker moves with every record; the chart is drawn at most every 40 ms, and not at
+  // all while the window is hidden (it is drawn when it shows).
+  void scheduleLiveReplot();
   // Editor logic (UOZForm_f.cpp).
   void UOZNumChange();
   void RashNumChange(int value);
@@ -177,6 +182,8 @@ class TUOZForm : public QWidget, public LinkObserver {
   MapEditor m_editor;
   std::vector<QCPItemText*> m_valueMarks;
   QColor m_liveColour = Qt::red;
+  QTimer m_liveReplotTimer;
+  bool m_chartStale = false;
   bool m_connected = false;
   bool m_paramsLocked = false;
   bool m_analyzerOn = false;

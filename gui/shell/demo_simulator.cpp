@@ -43,9 +43,12 @@ bool DemoSimulator::start(const QStringList& extraArguments, QString& error) {
     return QString::fromLocal8Bit(m_process.readLine()).trimmed();
   };
   m_port = readLine();
-  const QString second = readLine();
-  if (second.startsWith(QStringLiteral("gps "))) {
-    m_gpsPort = second.mid(4);
+  // Without a GPS port there is no second line to wait for.
+  if (!extraArguments.contains(QStringLiteral("--no-gps"))) {
+    const QString second = readLine();
+    if (second.startsWith(QStringLiteral("gps "))) {
+      m_gpsPort = second.mid(4);
+    }
   }
   if (m_port.isEmpty()) {
     error = QStringLiteral("zelt-sim не сообщил порт.");

@@ -106,6 +106,15 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
 
 BackgroundProcess::~BackgroundProcess() { stop(); }
 
+void BackgroundProcess::kill() {
+  if (m_pid > 0) {
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+  }
+}
+
 void BackgroundProcess::stop() {
   if (m_pid > 0) {
     ::kill(m_pid, SIGTERM);

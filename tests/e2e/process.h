@@ -28,6 +28,8 @@ class BackgroundProcess {
   void send(const std::string& line);
   [[nodiscard]] bool running();
   void stop();
+  // Ends it at once with SIGKILL, as a crash or a pulled plug would, and reaps it.
+  void kill();
 
  private:
   int m_pid = -1;

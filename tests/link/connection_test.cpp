@@ -159,6 +159,37 @@ TEST(Watchdog, SilenceResetsTheInterfaceAndIdentifiesEvery900Ms) {
   EXPECT_EQ(rig.link.expectedReply(), 1);
 }
 
+// A write cut short by a silent line is reported once; a cut read or plain telemetry is not.
+TEST(Watchdog, SilenceDuringAWriteTellsTheUserTheControllerMayHoldPartOfIt) {
+  const std::string interrupted =
+      "Связь с блоком прервалась во время записи. Данные в блоке могли записаться не полностью: "
+      "после восстановления связи повторите запись.";
+  struct Case {
+    const char* name;
+    void (*start)(ControllerLink&);
+    bool told;
+  };
+  const Case cases[] = {
+      {"parameter write", [](ControllerLink& l) { l.WriteParams(); }, true},
+      {"curve write", [](ControllerLink& l) { l.WriteTable(); }, true},
+      {"parameter read", [](ControllerLink& l) { l.ReadParams(); }, false},
+      {"curve read", [](ControllerLink& l) { l.ReadTable(); }, false},
+      {"telemetry", [](ControllerLink&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkRig rig;
+    rig.connectAndIdentify();
+    c.start(rig.link);
+    rig.events.messages.clear();
+    rig.link.TimerConnectTimer();
+    EXPECT_EQ(rig.events.messages, c.told ? std::vector<std::string>{interrupted} : std::vector<std::string>{});
+    EXPECT_FALSE(rig.link.identified());
+    rig.link.TimerConnectTimer();
+    EXPECT_EQ(rig.events.messages.size(), c.told ? 1u : 0u);
+  }
+}
+
 TEST(Watchdog, RestartsWithEveryReceivedChunkOnlyWhileThePortIsOpen) {
   LinkRig rig;
   rig.link.PortONClick();

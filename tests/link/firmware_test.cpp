@@ -120,6 +120,34 @@ TEST(BootLoader, WatchdogInBootLoaderModeSendsTheBareIdentifyByte) {
   EXPECT_EQ(rig.port.writtenData(), V{240});
 }
 
+TEST(BootLoader, SilenceAfterBlocksWentOutEndsTheUpdateAndTellsTheUser) {
+  LinkRig rig;
+  rig.connectAndIdentify();
+  rig.link.startFirmwareUpdate(V(640, 3));
+  rig.receive({'B'});
+  for (int i = 0; i < 4; ++i) {
+    rig.receive({0x11});
+  }
+  rig.receive({'K'});
+  rig.receive({'K'});
+  rig.events.messages.clear();
+  rig.port.clearWritten();
+
+  rig.link.TimerConnectTimer();  // the cable is pulled
+  EXPECT_FALSE(rig.link.bootLoaderMode());
+  EXPECT_EQ(rig.link.firmwarePosition(), 0u);
+  EXPECT_EQ(rig.events.messages, std::vector<std::string>{"Загузка прошивки прервана из за ошибки, попробуйте еще раз."});
+  // Asked for in a frame, so a controller that comes back is recognised by itself.
+  EXPECT_EQ(rig.sentPayloads(), std::vector<V>{V{240}});
+  rig.receiveFrame(LinkRig::identPayload());
+  EXPECT_TRUE(rig.link.identified());
+
+  // A second reset while disconnected says nothing more.
+  rig.events.messages.clear();
+  rig.link.TimerConnectTimer();
+  EXPECT_TRUE(rig.events.messages.empty());
+}
+
 TEST(BootLoader, PortThatCannotReopenIsReported) {
   LinkRig rig;
   rig.port.refuseOpen = true;

@@ -8,7 +8,9 @@
 #include "maps/zfd_reader.h"
 #include "maps/zfd_writer.h"
 #include "monitor_command.h"
+#include "soak_command.h"
 #include "util/atomic_file.h"
+#include "wire_compare.h"
 
 namespace zelt::cli {
 namespace {
@@ -74,21 +76,6 @@ int read(const Parsed& p) {
   return 0;
 }
 
-// The bytes that travel to the controller, for comparing what was written with what came back.
-struct WireImage {
-  MainTableImage main{};
-  ShortTables shortTables{};
-};
-
-WireImage wireImageOf(const CalibrationSet& set) {
-  WireImage w;
-  w.main = set.buildMainTableImage();
-  for (int t = 1; t <= 4; ++t) {
-    w.shortTables[static_cast<std::size_t>(t - 1)] = set.buildShortTable(t);
-  }
-  return w;
-}
-
 int write(const Parsed& p) {
   if (p.positional.size() != 1) {
     return fail("usage: zelt-cli link write --port PATH IN.zfd [--params]");
@@ -127,31 +114,9 @@ int write(const Parsed& p) {
   if (!session.readTables() || (withParams && !session.readParams())) {
     return fail(session.error());
   }
-  const WireImage back = wireImageOf(session.map().calibration());
-  int differences = 0;
-  for (std::size_t i = 0; i < sent.main.size(); ++i) {
-    if (i % 32 < 27 && sent.main[i] != back.main[i]) {
-      std::fprintf(stderr, "curve slot %zu point %zu: wrote %d, read %d\n", i / 32, i % 32, sent.main[i], back.main[i]);
-      ++differences;
-    }
-  }
-  for (int t = 1; t <= 4; ++t) {
-    const auto& a = sent.shortTables[static_cast<std::size_t>(t - 1)];
-    const auto& b = back.shortTables[static_cast<std::size_t>(t - 1)];
-    for (std::size_t i = 0; i < shortTableWriteLength(t); ++i) {
-      if (a[i] != b[i]) {
-        std::fprintf(stderr, "short table %d point %zu: wrote %d, read %d\n", t, i, a[i], b[i]);
-        ++differences;
-      }
-    }
-  }
+  int differences = curveDifferences(sent, wireImageOf(session.map().calibration()));
   if (withParams) {
-    for (std::size_t i = 0; i < sentParams.size(); ++i) {
-      if (sentParams[i] != session.map().params()[i]) {
-        std::fprintf(stderr, "parameter byte %zu: wrote %d, read %d\n", i, sentParams[i], session.map().params()[i]);
-        ++differences;
-      }
-    }
+    differences += parameterDifferences(sentParams, session.map().params());
   }
   if (differences > 0) {
     return fail(std::to_string(differences) + " values differ after writing");
@@ -246,7 +211,7 @@ int flash(const Parsed& p) {
 
 int runLinkCommand(const QStringList& args) {
   if (args.size() < 2) {
-    return fail("usage: zelt-cli link identify|read|write|monitor|mode|flash --port PATH ...");
+    return fail("usage: zelt-cli link identify|read|write|monitor|mode|flash|soak --port PATH ...");
   }
   const QString sub = args[1];
   QCommandLineParser parser;
@@ -258,6 +223,9 @@ int runLinkCommand(const QStringList& args) {
     parser.addOption({"params", "Also write the parameter image."});
   } else if (sub == "monitor") {
     addMonitorOptions(parser);
+  } else if (sub == "soak") {
+    parser.addOption({"seconds", "Keep going for S seconds (default 60).", "S", "60"});
+    parser.addOption({"seed", "Seed of the values written (default 1).", "N", "1"});
   }
   std::string error;
   QStringList rest = args.mid(1);
@@ -272,6 +240,20 @@ int runLinkCommand(const QStringList& args) {
   if (sub == "monitor") {
     LinkSession session(p.link);
     return runMonitor(session, parser);
+  }
+  if (sub == "soak") {
+    SoakOptions soak;
+    bool ok = false;
+    soak.seconds = parser.value("seconds").toDouble(&ok);
+    if (!ok || soak.seconds <= 0) {
+      return fail("bad --seconds");
+    }
+    soak.seed = parser.value("seed").toUInt(&ok);
+    if (!ok) {
+      return fail("bad --seed");
+    }
+    LinkSession session(p.link);
+    return runSoak(session, soak);
   }
   return fail("unknown link command " + sub.toStdString());
 }

@@ -26,6 +26,8 @@ const char* kUsage =
     "  link mode     --port PATH MODE [ARG]              switch a service mode (0..6 or none, start, angle,\n"
     "                                                    test, wave, dry, analyzer)\n"
     "  link flash    --port PATH FIRMWARE.zbf            update the firmware through the boot loader\n"
+    "  link soak     --port PATH [--seconds S] [--seed N] write and read back curves and parameters over\n"
+    "                                                    and over, checking every value and the telemetry\n"
     "  map show      FILE [--into N] [--json]            print a .zfd, .z5u or .kvz map\n"
     "  map convert   IN OUT.zfd [--into N]               load a map and save it as .zfd\n"
     "  log show      FILE [--csv | --json]               print the records of a .zfl or samples of a .zfo\n"

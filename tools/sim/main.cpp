@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
       fds[1].fd = -1;
     }
 
+    sim.setTransmitterBusy(!options.fullSpeed && out.size() >= 2 * 26);
     sim.tick(now);
 
     if (options.gps && now >= nextGps) {

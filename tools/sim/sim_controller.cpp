@@ -341,7 +341,7 @@ void SimController::tick(double now) {
     return;
   }
 
-  if (now >= m_nextTelemetry && now >= m_quietUntil) {
+  if (now >= m_nextTelemetry && now >= m_quietUntil && !m_transmitterBusy) {
     const auto packet = m_engine.infoPacket(m_calibration, m_mode, m_modeArg);
     Bytes payload = {1};
     payload.insert(payload.end(), packet.begin(), packet.end());

@@ -44,6 +44,10 @@ class SimController {
   [[nodiscard]] bool inBootLoader() const { return m_boot != Boot::Off; }
   [[nodiscard]] const Bytes& receivedFirmware() const { return m_firmware; }
   [[nodiscard]] int commandsReceived() const { return m_commands; }
+  // Whether the line still holds two frames to send. A telemetry frame waits for
+  // the line like the controller's transmitter does, so the stream never outruns the baud rate
+  // and replies are not queued behind an ever-growing backlog.
+  void setTransmitterBusy(bool busy) { m_transmitterBusy = busy; }
 
   // Called with the whole firmware when the boot loader has received it.
   std::function<void(const Bytes&)> onFirmwareReceived;
@@ -77,6 +81,7 @@ class SimController {
   double m_analyzerCredit = 0;
   double m_quietUntil = 0;  // no telemetry while the controller restarts
 
+  bool m_transmitterBusy = false;
   Boot m_boot = Boot::Off;
   int m_identSent = 0;
   double m_bootDeadline = 0;

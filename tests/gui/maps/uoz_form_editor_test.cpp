@@ -3,12 +3,14 @@
 #include <qcustomplot.h>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 
 #include "maps/dwell_presets.h"
 #include "maps_gui_support.h"
@@ -323,6 +325,39 @@ TEST_F(MapEditorWindow, LiveMarkerFollowsTheCharacteristicInUseOnlyWhileTicked) 
   form->showLiveMarker(record(1, 0, 1.0f));
   EXPECT_EQ(form->UOZNum->currentIndex(), 2);
   EXPECT_FALSE(form->LiveMarker->visible());
+}
+
+// A stream of hundreds of records a second must not draw the chart hundreds of times, nor at
+// all while the window is hidden.
+TEST_F(MapEditorWindow, LiveMarkerRedrawsAreCoalescedAndSkippedWhileHidden) {
+  int replots = 0;
+  QObject::connect(form->GraphUOZ, &QCustomPlot::afterReplot, [&] { ++replots; });
+  form->UOZVisibleA->trigger();
+  form->hide();
+  form->showLiveMarker(record(2, 0, 3.5f));  // the idle characteristic comes up once
+  QTest::qWait(50);
+  replots = 0;
+  for (int i = 0; i < 200; ++i) {
+    form->showLiveMarker(record(2, 0, 3.5f));
+    QCoreApplication::processEvents();
+  }
+  QTest::qWait(100);
+  EXPECT_EQ(replots, 0);
+  EXPECT_EQ(form->LiveMarker->dataCount(), 1);  // the data is current all the same
+
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replots > 0; }, 2000));
+  replots = 0;
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < 200; ++i) {
+    form->showLiveMarker(record(2, 0, 3.5f));
+    QCoreApplication::processEvents();
+  }
+  QTest::qWait(100);
+  // At most one picture per 40 ms, and the last record drawn.
+  EXPECT_GE(replots, 1);
+  EXPECT_LE(replots, clock.elapsed() / 40 + 2);
 }
 
 TEST_F(MapEditorWindow, HiddenTopPointsAndTheAnalyzerComeFromTheOptions) {

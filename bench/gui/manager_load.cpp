@@ -4,7 +4,8 @@
 // chart on, the records a second that arrived, and the resident memory along the way.
 //
 //   manager_load [--baud N] [--seconds S] [--report-every S] [--warm-up S] [--quality 0|1|2]
-//                [--no-chart] [--chart-page]
+//                [--no-chart] [--chart-page] [--latency-ms N]
+//   (--latency-ms: the simulator hands bytes over in bursts, as a USB serial adapter does)
 //   (--seconds 0 measures the start-up only)
 //
 // Run it on a real display or under Xvfb (scripts/measure.sh does); the simulator's own CPU time
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   const int quality = static_cast<int>(argument(args, QStringLiteral("--quality"), 2));
   const bool noChart = args.contains(QStringLiteral("--no-chart"));
   const bool chartPage = args.contains(QStringLiteral("--chart-page"));
+  const double latencyMs = argument(args, QStringLiteral("--latency-ms"), 0);
 
   QTemporaryDir dataDir;
   StartOptions options;
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
   // The line full of telemetry: a 26-byte frame after another (37 a second at 9600 baud).
   const int recordsPerSecond = std::max(1, baud / 10 / 26);
   options.simulatorArguments = {QStringLiteral("--baud"), QString::number(baud), QStringLiteral("--no-gps"),
-                                QStringLiteral("--telemetry-hz"), QString::number(recordsPerSecond)};
+                                QStringLiteral("--telemetry-hz"), QString::number(recordsPerSecond),
+                                QStringLiteral("--latency-ms"), QString::number(latencyMs)};
   Application program(options);
   AppContext& app = program.context();
   program.start();
@@ -171,7 +174,8 @@ int main(int argc, char** argv) {
   }
 
   static const char* const kQualities[] = {"Низкое", "Среднее", "Высокое"};
-  std::printf("at %d baud, every dial at \"%s\", chart %s, %s page shown, %.0f s:\n", baud,
+  std::printf("at %d baud%s, every dial at \"%s\", chart %s, %s page shown, %.0f s:\n", baud,
+              latencyMs > 0 ? QStringLiteral(" in bursts %1 ms apart").arg(latencyMs).toUtf8().constData() : "",
               kQualities[std::clamp(quality, 0, 2)], noChart ? "off" : "on", chartPage ? "chart" : "dials", seconds);
   const double cpuStart = cpuSeconds();
   const long recordsStart = counter.records;

@@ -92,6 +92,8 @@ void TOnlineForm::setUpChart() {
   QCustomPlot* plot = GraphOnline;
   plot->setInteractions({});  // no panning, no zoom
   plot->legend->setVisible(false);
+  // No legend items either: a hidden legend still measures its texts at every replot.
+  plot->setAutoAddPlottableToLegend(false);
   plot->setNotAntialiasedElements(QCP::aeAll);
   plot->xAxis->setRange(0, kLastPoint);
   plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
@@ -150,8 +152,10 @@ void TOnlineForm::setUpChart() {
   connect(plot, &QWidget::customContextMenuRequested, this,
           [this](QPoint at) { PopupMenu->popup(GraphOnline->mapToGlobal(at)); });
 
+  // The chart is redrawn at most ten times a second: its 41 points scroll by a record at a time,
+  // and drawing it (axes, texts, ten series) costs far more than a dial's needle.
   m_chartTimer.setSingleShot(true);
-  m_chartTimer.setInterval(20);
+  m_chartTimer.setInterval(100);
   // A chart nobody sees is drawn when its page comes up.
   connect(&m_chartTimer, &QTimer::timeout, this, [this] {
     if (GraphOnline->isVisible()) flushChart();
@@ -165,6 +169,7 @@ void TOnlineForm::setUpAnalyzerChart() {
   QCustomPlot* plot = AnalysOnline;
   plot->setInteractions({});
   plot->legend->setVisible(false);
+  plot->setAutoAddPlottableToLegend(false);
   plot->xAxis->setRange(0, kLastPoint);
   plot->yAxis->setRange(-1, 16);
   plot->yAxis->setLabel(QString::fromUtf8(online_text::kChannels));

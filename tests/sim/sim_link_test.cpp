@@ -94,6 +94,25 @@ TEST(SimulatedController, SilenceLosesTheLinkAndItRecoversByItself) {
   EXPECT_GT(wire.now, lostAt);
 }
 
+// A busy transmitter holds the telemetry back instead of queueing frame after frame; a reply
+// still goes out, and the stream resumes when the line is free.
+TEST(SimulatedController, TelemetryWaitsForABusyTransmitter) {
+  SimWire wire;
+  auto& link = wire.rig.link;
+  link.PortONClick();
+  ASSERT_TRUE(wire.runUntil([&] { return link.identified(); }, 2.0));
+  wire.controller.setTransmitterBusy(true);
+  wire.runUntil([] { return false; }, 0.1);  // what was already on its way arrives
+  wire.rig.events.telemetry.clear();
+  wire.runUntil([] { return false; }, 1.0);
+  EXPECT_TRUE(wire.rig.events.telemetry.empty());
+  link.ReadParams();
+  ASSERT_TRUE(wire.runUntil([&] { return link.expectedReply() == 1; }, 1.0));
+
+  wire.controller.setTransmitterBusy(false);
+  ASSERT_TRUE(wire.runUntil([&] { return !wire.rig.events.telemetry.empty(); }, 1.0));
+}
+
 TEST(SimulatedController, ForcedAngleShowsInTheTelemetry) {
   SimWire wire;
   auto& link = wire.rig.link;

@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
   }
 
   double lastPace = 0;
+  double lastBurst = 0;
   double credit = 0;
   double nextGps = 0;
   double lastSave = 0;
@@ -206,7 +207,9 @@ int main(int argc, char** argv) {
       fds[1].fd = -1;
     }
 
-    sim.setTransmitterBusy(!options.fullSpeed && out.size() >= 2 * 26);
+    // Busy: more waiting than two frames and what a burst of the adapter holds back.
+    const double heldBack = bytesPerSecond * options.latencyMs / 1000;
+    sim.setTransmitterBusy(!options.fullSpeed && static_cast<double>(out.size()) >= 2 * 26 + heldBack);
     sim.tick(now);
 
     if (options.gps && now >= nextGps) {
@@ -220,7 +223,10 @@ int main(int argc, char** argv) {
 
     if (options.fullSpeed) {
       writeSome(port.master, out, out.size());
+    } else if (options.latencyMs > 0 && now - lastBurst < options.latencyMs / 1000) {
+      // Between bursts the bytes wait, paced all the same: the line keeps its baud rate.
     } else {
+      lastBurst = now;
       credit = std::min(credit + (now - lastPace) * bytesPerSecond, bytesPerSecond * 0.05 + 1);
       lastPace = now;
       const auto allowance = static_cast<std::size_t>(credit);

@@ -27,6 +27,8 @@ const char* simUsage() {
          "Controller:\n"
          "  --baud N             line speed used to pace the output (default 9600)\n"
          "  --full-speed         do not pace the output\n"
+         "  --latency-ms N       hand the output over in bursts N ms apart, as a USB serial\n"
+         "                       adapter does (default 0: a few bytes at a time)\n"
          "  --firmware-version T firmware version text (default 1.7.1.25)\n"
          "  --spare HEX          the two spare identification bytes (default 0000)\n"
          "  --chip-id HEX        chip identifier (default 46543210, edition digit 4)\n"
@@ -82,6 +84,8 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       o.sim.baud = static_cast<int>(d);
     } else if (arg == "--full-speed") {
       o.fullSpeed = true;
+    } else if (arg == "--latency-ms") {
+      if (!number(o.latencyMs, 0, 1000)) return false;
     } else if (arg == "--firmware-version") {
       if (!value(text)) return false;
       o.sim.version = std::string(text);

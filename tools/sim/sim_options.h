@@ -13,6 +13,7 @@ struct SimOptions {
   bool help = false;
   bool gps = true;
   bool fullSpeed = false;
+  double latencyMs = 0;  // bytes leave in bursts this far apart, as from a USB serial adapter
   bool startInBootLoader = false;
   bool manualSilence = false;
   bool exitOnEof = false;

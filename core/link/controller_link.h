@@ -210,6 +210,7 @@ class ControllerLink {
   bool m_identified = false;
   std::string m_identText;
   bool m_latch = false;
+  bool m_keepMapOnce = false;  // skip the read after the next connection (a write was cut short)
   ServicePanel m_panel;
 
   std::array<std::uint8_t, 32 * 64> m_pages{};

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <utility>
 
 #include "link/controller_link.h"
 #include "text/cp1251.h"
@@ -78,9 +79,12 @@ void ControllerLink::handleIdentification(std::span<const std::uint8_t> payload)
 }
 
 void ControllerLink::enterConnectedState() {
+  // After a write cut short the map in memory is what the user must write again: the reading
+  // after this reconnection would replace it with what the controller holds, half of it old.
+  const bool keepMap = std::exchange(m_keepMapOnce, false);
   if (m_panel.oscill.checked) {
     analyzerSwitch();
-  } else if (m_readDataAfterConnect) {
+  } else if (m_readDataAfterConnect && !keepMap) {
     // Every accepted identification reads the parameters and then the curves when the box
     // is checked; the latch carries the chain from the parameter reply to the curve read.
     m_latch = true;
@@ -113,6 +117,9 @@ void ControllerLink::TimerConnectTimer() {
                          m_expected == static_cast<int>(Reply::PageWrite) ||
                          m_expected == static_cast<int>(Reply::ShortTableWrite));
   const bool firmwareCut = m_bootMode && m_firmwareProgress > 0;
+  if (writeCut) {
+    m_keepMapOnce = true;
+  }
   if (firmwareCut) {
     m_bootMode = false;
     m_bootIdent = false;

@@ -190,6 +190,28 @@ TEST(Watchdog, SilenceDuringAWriteTellsTheUserTheControllerMayHoldPartOfIt) {
   }
 }
 
+// With "read data after connect" ticked, the reconnection after a cut write must not replace
+// the map in memory (the one to write again) with the controller's half-written curves; the
+// reconnection after that reads as usual.
+TEST(Watchdog, AfterACutWriteTheNextReconnectionKeepsTheMapInMemory) {
+  LinkRig rig;
+  rig.link.setReadDataAfterConnect(false);
+  rig.connectAndIdentify();
+  rig.link.setReadDataAfterConnect(true);
+  rig.link.WriteTable();
+  rig.link.TimerConnectTimer();
+  rig.port.clearWritten();
+  rig.receiveFrame(LinkRig::identPayload());
+  EXPECT_TRUE(rig.link.identified());
+  EXPECT_EQ(rig.link.expectedReply(), 1);
+  EXPECT_TRUE(rig.sentPayloads().empty());
+
+  rig.link.TimerConnectTimer();  // lost again, this time with no write on its way
+  rig.port.clearWritten();
+  rig.receiveFrame(LinkRig::identPayload());
+  EXPECT_EQ(rig.sentPayloads(), std::vector<V>{V{16}});  // the parameters are read
+}
+
 TEST(Watchdog, RestartsWithEveryReceivedChunkOnlyWhileThePortIsOpen) {
   LinkRig rig;
   rig.link.PortONClick();

@@ -355,11 +355,14 @@ TEST_P(ServiceOverHttp, EachRequestIsLoggedOnOneLineWithoutThePasswordCode) {
   ASSERT_EQ(upload("IVAN", "VAZ", "1.6", "5A5A5A5A"), "Good");
   ASSERT_EQ(deleteEntry(*m_client, "1", "5B5B5B5B")->status, 403);
   ASSERT_EQ(deleteEntry(*m_client, "1", "5A5A5A5A")->body, "GoodF");
-  // A line is written once the answer has gone out.
+  // A line is written once the answer has gone out, by the worker that sent it: the lines of
+  // requests that follow each other closely may come in either order.
   const std::vector<std::string> log = m_service->waitForLogLines(3);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "127.0.0.1 POST /Repozit.php mode=3 version=3 id=- status=200 in=45972 out=4");
-  EXPECT_EQ(log[1], "127.0.0.1 POST /Repozit.php mode=4 version=3 id=1 status=403 in=0 out=21");
+  auto logged = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+  EXPECT_TRUE(logged("127.0.0.1 POST /Repozit.php mode=3 version=3 id=- status=200 in=45972 out=4"));
+  EXPECT_TRUE(logged("127.0.0.1 POST /Repozit.php mode=4 version=3 id=1 status=403 in=0 out=21"));
+  EXPECT_TRUE(logged("127.0.0.1 POST /Repozit.php mode=4 version=3 id=1 status=200 in=0 out=5"));
   for (const std::string& line : log) {
     EXPECT_EQ(line.find("5A5A"), std::string::npos) << line;
     EXPECT_EQ(line.find("5B5B"), std::string::npos) << line;

@@ -60,18 +60,10 @@ class CablePullTest : public ::testing::Test {
       program->context().link().removeObserver(&watcher);
     }
     program.reset();
-    sim.closeWriteChannel();
-    if (!sim.waitForFinished(3000)) {
-      sim.kill();
-      sim.waitForFinished(1000);
-    }
+    stopSimulator(sim);
   }
 
-  void command(const char* word) {
-    sim.write(word);
-    sim.write("\n");
-    sim.waitForBytesWritten(1000);
-  }
+  void command(const char* word) { simulatorCommand(sim, word); }
 
   // The line goes silent, the link notices, the user is told; then the line comes back.
   void pullAndReplugTheCable(const char* expectedMessage) {

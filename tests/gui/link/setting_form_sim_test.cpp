@@ -9,6 +9,7 @@
 
 #include "link/SettingForm_f.h"
 #include "shell/startup.h"
+#include "support/simulator_process.h"
 #include "text/link_texts.h"
 
 namespace zelt::test {
@@ -44,18 +45,10 @@ class SimulatorTest : public ::testing::Test {
 
   void TearDown() override {
     program.reset();
-    sim.closeWriteChannel();
-    if (!sim.waitForFinished(3000)) {
-      sim.kill();
-      sim.waitForFinished(1000);
-    }
+    stopSimulator(sim);
   }
 
-  void command(const char* word) {
-    sim.write(word);
-    sim.write("\n");
-    sim.waitForBytesWritten(1000);
-  }
+  void command(const char* word) { simulatorCommand(sim, word); }
 
   [[nodiscard]] bool connected() const { return form->windowTitle().startsWith(connectedPrefix()); }
   [[nodiscard]] static QString connectedPrefix() {

@@ -18,4 +18,20 @@ inline QString startSimulator(QProcess& sim, const QStringList& extra = {}) {
   return QString::fromUtf8(sim.readLine()).trimmed();
 }
 
+// Sends one of the simulator's commands ("silence", "resume", "quit") on its standard input.
+inline void simulatorCommand(QProcess& sim, const char* word) {
+  sim.write(word);
+  sim.write("\n");
+  sim.waitForBytesWritten(1000);
+}
+
+// Ends the simulator: closing its standard input ends it; it is killed if it lingers.
+inline void stopSimulator(QProcess& sim) {
+  sim.closeWriteChannel();
+  if (!sim.waitForFinished(3000)) {
+    sim.kill();
+    sim.waitForFinished(1000);
+  }
+}
+
 }  // namespace zelt::test

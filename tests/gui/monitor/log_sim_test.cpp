@@ -68,8 +68,7 @@ TEST(LogWithSimulator, ALiveRecordingPlaysBackTheSameRecords) {
     form.playStepNow();  // the end of the file
     EXPECT_FALSE(form.isPlaying());
   }
-  sim.closeWriteChannel();
-  if (!sim.waitForFinished(3000)) sim.kill();
+  stopSimulator(sim);
 }
 
 void setOscill(AppContext& context, bool on) {
@@ -131,8 +130,7 @@ TEST(LogWithSimulator, AnOscillogramRecordedFromTheAnalyzerPlaysBack) {
     EXPECT_FALSE(form.isPlaying());
     setOscill(app.context(), false);
   }
-  sim.closeWriteChannel();
-  if (!sim.waitForFinished(3000)) sim.kill();
+  stopSimulator(sim);
 }
 
 }  // namespace

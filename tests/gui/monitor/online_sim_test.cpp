@@ -42,8 +42,7 @@ TEST(LiveWithSimulator, TheRunningEngineMovesTheDialsAndTheChart) {
       form.saveScreenshots(qEnvironmentVariable("ZELT_SCREENSHOT_DIR"));
     app.context().link().PortOFFClick();
   }
-  sim.closeWriteChannel();
-  if (!sim.waitForFinished(3000)) sim.kill();
+  stopSimulator(sim);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
       m_lastError = m_port.errorString();
       if (m_port.isOpen()) {
         m_port.close();
+        QTimer::singleShot(0, this, [this] {
+          if (!m_port.isOpen() && onClosedUnderneath) {
+            onClosedUnderneath();
+          }
+        });
       }
     }
   });
@@ -57,7 +62,9 @@ void QtSerialPort::close() {
   m_port.close();
 }
 
-bool QtSerialPort::isOpen() const { return m_port.isOpen(); }
+bool QtSerialPort::isOpen() const {
+  return m_port.isOpen();
+}
 
 void QtSerialPort::purgeInput() {
   if (m_port.isOpen()) {
@@ -84,7 +91,9 @@ std::size_t QtSerialPort::bytesWaiting() const {
   return m_port.isOpen() ? static_cast<std::size_t>(m_port.bytesAvailable()) : 0;
 }
 
-std::string QtSerialPort::name() const { return m_settings.portName.toStdString(); }
+std::string QtSerialPort::name() const {
+  return m_settings.portName.toStdString();
+}
 
 void QtSerialPort::announce() {
   if (onReceived) {

@@ -11,8 +11,9 @@ namespace zelt {
 
 // The link's serial port on Qt SerialPort. Received bytes are announced through `onReceived`
 // on the UI thread; the owner passes them to the link. A read or resource error (a pulled
-// USB adapter, the far end of a pseudo-terminal gone) closes the port once, and the link's
-// watchdog takes over; the error never repeats at full speed.
+// USB adapter, the far end of a pseudo-terminal gone) closes the port once and is announced
+// through `onClosedUnderneath` from the event loop (never from inside a read or write the
+// link is making); the error never repeats at full speed.
 class QtSerialPort : public QObject, public SerialPort {
   Q_OBJECT
  public:
@@ -35,6 +36,8 @@ class QtSerialPort : public QObject, public SerialPort {
 
   // Called on the UI thread while bytes wait to be read.
   std::function<void()> onReceived;
+  // Called on the UI thread after the port closed by itself on an error.
+  std::function<void()> onClosedUnderneath;
 
  private:
   void announce();

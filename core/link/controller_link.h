@@ -58,6 +58,14 @@ enum class ServiceMode : std::uint8_t {
   Analyzer = 6,
 };
 
+// Where a firmware update stands, for the window that shows what it waits for.
+enum class FirmwareStage {
+  Idle,              // no update
+  WaitingForLoader,  // boot-loader mode, the boot loader has not said "B" and identified itself
+  Sending,           // the boot loader asks for blocks
+  LoaderFailed,      // the boot loader said "E"; a new "B" restarts the exchange
+};
+
 inline constexpr int kWatchdogMs = 900;
 inline constexpr int kTransferProgressMax = 35;
 inline constexpr std::size_t kSendBufferSize = 70;
@@ -101,8 +109,20 @@ class ControllerLink {
 
   // --- connection ---
   void PortONClick();
+  // Brings the link down whether the port is still open or vanished: disconnected panel, no
+  // watchdog, no retries, an update still waiting for the boot loader cancelled.
   void PortOFFClick();
+  // The watchdog's tick: the link loss reset, or, while the port has vanished underneath a
+  // connected link, an attempt to open it again (the connect commands follow when it opens).
   void TimerConnectTimer();
+  // The owner reports that the port closed by itself (a USB adapter reset): the link loss
+  // reset runs and the watchdog retries the port. Nothing happens unless the user connected.
+  void portClosedUnderneath();
+  // Called from time to time by the owner: a GPS receiver that vanished is opened again,
+  // quietly, while the controller is connected.
+  void keepGpsOpen();
+  // Whether the user keeps the link up (connected, or an update holding the port).
+  [[nodiscard]] bool connectionWanted() const { return m_connectWanted; }
 
   // --- transfers ---
   void ReadParams();
@@ -127,8 +147,13 @@ class ControllerLink {
   void ModeSet(ServiceMode mode, std::uint8_t argument);
 
   // --- firmware ---
-  // Starts an update with the bytes of a firmware file (the file dialog is the window's).
+  // Starts an update with the bytes of a firmware file. The window has asked for the file and
+  // the user's confirmation. A closed port is opened first; in boot-loader mode (after an "E")
+  // the update starts again without BootEnter and waits for the boot loader's "B".
   void startFirmwareUpdate(std::span<const std::uint8_t> firmwareFile);
+  // Leaves boot-loader mode and disconnects: nothing more goes to the boot loader.
+  void cancelFirmwareUpdate();
+  [[nodiscard]] FirmwareStage firmwareStage() const;
 
   // --- state ---
   [[nodiscard]] const ServicePanel& panel() const { return m_panel; }
@@ -169,6 +194,13 @@ class ControllerLink {
   void handleShortTableRead(std::span<const std::uint8_t> data);
   void handleShortTableWrite();
   void finishTableRead();
+  void startTableRead();
+  void linkLossReset();
+  void sendConnectCommands();
+  void openGpsPort();
+  void noticePortLost();
+  void retryLostPort();
+  void endBootLoaderMode();
   void sendPageRead(int page);
   void sendPageWrite(int page);
   void sendShortTableWrite(int table);
@@ -210,7 +242,10 @@ class ControllerLink {
   bool m_identified = false;
   std::string m_identText;
   bool m_latch = false;
-  bool m_keepMapOnce = false;  // skip the read after the next connection (a write was cut short)
+  bool m_keepMapOnce = false;
+  bool m_connectWanted = false;  // the user connected (or an update holds the port)
+  bool m_portLost = false;  // the port vanished underneath; the watchdog retries it  // skip the read after
+                            // the next connection (a write was cut short)
   ServicePanel m_panel;
 
   std::array<std::uint8_t, 32 * 64> m_pages{};
@@ -222,6 +257,8 @@ class ControllerLink {
   Bytes m_firmware;
   std::size_t m_firmwarePos = 0;
   bool m_bootIdent = false;
+  bool m_bootSpoken = false;  // "B" and its four identification bytes exchanged in this update
+  bool m_bootFailed = false;  // the boot loader said "E" and has not started again
   int m_bootIdentCount = 0;
   int m_firmwareProgress = 0;
   int m_firmwareProgressMax = 0;

@@ -13,9 +13,22 @@ constexpr std::uint8_t kAck = 'Q';
 
 void ControllerLink::startFirmwareUpdate(std::span<const std::uint8_t> firmwareFile) {
   m_firmware = buildFirmwareImage(firmwareFile);
-  notify([](LinkObserver& o) { o.onMessage(texts::kFirmwareWarning); });
+  m_latch = false;
+  const bool restart = m_bootMode;
 
-  if (m_chipId == 0) {
+  if (!restart && !m_port.isOpen()) {
+    // The controller must hear BootEnter (or be restarted by the user) on an open line.
+    if (!m_port.open()) {
+      const std::string message = std::string(texts::kPortOpenFailedPrefix) + m_port.name() + ".";
+      notify([&](LinkObserver& o) { o.onMessage(message); });
+      controlsChanged();
+      return;
+    }
+  }
+
+  if (restart) {
+    // Already in the boot loader (after its "E"): it starts again with its own "B".
+  } else if (m_chipId == 0) {
     notify([](LinkObserver& o) { o.onMessage(texts::kFirmwareIgnition); });
   } else {
     // The boot loader is entered without waiting for an answer; the expected reply stays.
@@ -26,8 +39,12 @@ void ControllerLink::startFirmwareUpdate(std::span<const std::uint8_t> firmwareF
     sendCommand({static_cast<std::uint8_t>(Cmd::BootEnter)}, id, expected);
   }
 
-  closePort();
+  if (!restart) {
+    closePort();
+  }
   m_bootMode = true;
+  m_bootSpoken = false;
+  m_bootFailed = false;
   m_bootIdent = false;
   m_bootIdentCount = 0;
   m_firmwarePos = 0;
@@ -35,10 +52,46 @@ void ControllerLink::startFirmwareUpdate(std::span<const std::uint8_t> firmwareF
   m_firmwareProgressMax = static_cast<int>(m_firmware.size() / kFirmwareBlockSize);
   notify([&](LinkObserver& o) { o.onFirmwareProgress(0, m_firmwareProgressMax); });
 
-  if (!m_port.open()) {
+  if (!m_port.isOpen() && !m_port.open()) {
     const std::string message = std::string(texts::kPortOpenFailedPrefix) + m_port.name() + ".";
     notify([&](LinkObserver& o) { o.onMessage(message); });
   }
+  if (m_port.isOpen()) {
+    // The update holds the port: a vanishing adapter is reopened, "Отключиться" cancels.
+    m_connectWanted = true;
+    m_panel.portOnEnabled = false;
+    m_panel.portOffEnabled = true;
+  }
+  controlsChanged();
+}
+
+void ControllerLink::cancelFirmwareUpdate() {
+  if (!m_bootMode) {
+    return;
+  }
+  endBootLoaderMode();
+  PortOFFClick();
+}
+
+void ControllerLink::endBootLoaderMode() {
+  m_bootMode = false;
+  m_bootSpoken = false;
+  m_bootFailed = false;
+  m_bootIdent = false;
+  m_firmwarePos = 0;
+  m_firmwareProgress = 0;
+  notify([&](LinkObserver& o) { o.onFirmwareProgress(0, m_firmwareProgressMax); });
+  controlsChanged();
+}
+
+FirmwareStage ControllerLink::firmwareStage() const {
+  if (!m_bootMode) {
+    return FirmwareStage::Idle;
+  }
+  if (m_bootFailed) {
+    return FirmwareStage::LoaderFailed;
+  }
+  return m_bootSpoken ? FirmwareStage::Sending : FirmwareStage::WaitingForLoader;
 }
 
 void ControllerLink::sendFirmwareBytes(std::size_t position) {
@@ -56,38 +109,47 @@ void ControllerLink::bootLoaderByte(std::uint8_t byte) {
     DataWrite(ack);
     if (++m_bootIdentCount >= 4) {
       m_bootIdent = false;
+      m_bootSpoken = true;
+      controlsChanged();
     }
     return;
   }
+  if (byte == 'B') {
+    DataWrite(ack);
+    m_bootIdent = true;
+    m_bootIdentCount = 0;
+    m_bootSpoken = false;
+    m_bootFailed = false;
+    controlsChanged();
+    return;
+  }
+  // Until the boot loader has said "B" and its four identification bytes in this update, the
+  // line may still carry a running controller's telemetry: none of it is a request.
+  if (!m_bootSpoken) {
+    return;
+  }
   switch (byte) {
-    case 'B':
-      DataWrite(ack);
-      m_bootIdent = true;
-      m_bootIdentCount = 0;
-      break;
     case 'K':
       sendFirmwareBytes(m_firmwarePos);
       m_firmwarePos += kFirmwareBlockSize;
       ++m_firmwareProgress;
       notify([&](LinkObserver& o) { o.onFirmwareProgress(m_firmwareProgress, m_firmwareProgressMax); });
       break;
-    case 'R':
-      sendFirmwareBytes(m_firmwarePos);
-      break;
+    case 'R': sendFirmwareBytes(m_firmwarePos); break;
     case 'E':
+      // The boot loader starts again with a new "B"; nothing counts until then.
+      m_bootSpoken = false;
+      m_bootFailed = true;
+      controlsChanged();
       notify([](LinkObserver& o) { o.onMessage(texts::kFirmwareFailed); });
       break;
     case 'F':
-      m_bootMode = false;
-      m_firmwarePos = 0;
-      m_firmwareProgress = 0;
-      notify([&](LinkObserver& o) { o.onFirmwareProgress(0, m_firmwareProgressMax); });
+      endBootLoaderMode();
       PortOFFClick();
       notify([](LinkObserver& o) { o.onMessage(texts::kFirmwareDone); });
       PortONClick();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -16,7 +16,10 @@ void ControllerLink::setProgress(int position) {
   notify([&](LinkObserver& o) { o.onTransferProgress(position, kTransferProgressMax); });
 }
 
+// A transfer the user starts takes over the expected reply, so it ends any read chain that
+// was running: a parameter read from a menu or button reads the parameters only.
 void ControllerLink::ReadParams() {
+  m_latch = false;
   sendCommand({static_cast<std::uint8_t>(Cmd::ParamsRead)}, {}, static_cast<int>(Reply::ParamsRead));
 }
 
@@ -25,13 +28,14 @@ void ControllerLink::handleParams(std::span<const std::uint8_t> data) {
   std::copy_n(data.begin(), take, m_params.begin());
   notify([](LinkObserver& o) { o.onParametersReceived(); });
   if (m_latch) {
-    ReadTable();
+    startTableRead();
   } else {
     m_expected = static_cast<int>(Reply::Telemetry);
   }
 }
 
 void ControllerLink::WriteParams() {
+  m_latch = false;
   m_expected = static_cast<int>(Reply::ParamsWrite);
   notify([](LinkObserver& o) { o.onPackParameters(); });
   const ParamImage image = m_params;
@@ -51,6 +55,11 @@ void ControllerLink::sendPageRead(int page) {
 }
 
 void ControllerLink::ReadTable() {
+  m_latch = false;
+  startTableRead();
+}
+
+void ControllerLink::startTableRead() {
   m_pages.fill(0);
   for (auto& t : m_shortTables) {
     t.fill(0);
@@ -76,8 +85,8 @@ void ControllerLink::handlePageRead(std::span<const std::uint8_t> data) {
     sendPageRead(m_pageCounter);
     setProgress(m_pageCounter);
   } else {
-    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)}, {},
-                static_cast<int>(Reply::ShortTableRead));
+    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)},
+                {}, static_cast<int>(Reply::ShortTableRead));
     setProgress(m_progress + 1);
   }
 }
@@ -91,8 +100,8 @@ void ControllerLink::handleShortTableRead(std::span<const std::uint8_t> data) {
     auto& table = m_shortTables[static_cast<std::size_t>(m_shortCounter - 1)];
     std::copy_n(bytes.begin(), std::min(bytes.size(), table.size()), table.begin());
     m_shortCounter = data[0] + 1;
-    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)}, {},
-                static_cast<int>(Reply::ShortTableRead));
+    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)},
+                {}, static_cast<int>(Reply::ShortTableRead));
     setProgress(m_progress + 1);
   } else {
     finishTableRead();
@@ -111,8 +120,8 @@ void ControllerLink::finishTableRead() {
 }
 
 void ControllerLink::sendPageWrite(int page) {
-  const auto bytes = std::span<const std::uint8_t>(m_pages).subspan(static_cast<std::size_t>(page) * kPageSize,
-                                                                   kPageSize);
+  const auto bytes =
+      std::span<const std::uint8_t>(m_pages).subspan(static_cast<std::size_t>(page) * kPageSize, kPageSize);
   sendCommand({static_cast<std::uint8_t>(Cmd::PageWrite), static_cast<std::uint8_t>(page / 8),
                static_cast<std::uint8_t>((page % 8) * 2)},
               bytes, static_cast<int>(Reply::PageWrite));
@@ -126,6 +135,7 @@ void ControllerLink::sendShortTableWrite(int table) {
 }
 
 void ControllerLink::WriteTable() {
+  m_latch = false;
   const MainTableImage image = m_calibration.buildMainTableImage();
   std::copy(image.begin(), image.end(), m_pages.begin());
   for (int t = 1; t <= kShortTableCount; ++t) {

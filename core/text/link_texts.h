@@ -28,5 +28,14 @@ inline constexpr const char* kWriteInterrupted =
     "Связь с блоком прервалась во время записи. Данные в блоке могли записаться не полностью: "
     "после восстановления связи повторите запись.";
 inline constexpr const char* kPortOpenFailedPrefix = "Не удается открыть порт ";
+// Under the firmware warning: the chosen file, its name, then its size and the unit.
+inline constexpr const char* kFirmwareFileLine = "Файл прошивки: ";
+inline constexpr const char* kFirmwareFileBytes = " байт";
+// What a firmware update waits for, shown under the progress bar while it runs.
+inline constexpr const char* kFirmwareWaitingLoader =
+    "Ожидание загрузчика блока. Если ничего не происходит, выключите и включите зажигание.";
+inline constexpr const char* kFirmwareSending = "Запись прошивки в блок.";
+inline constexpr const char* kFirmwareLoaderFailed =
+    "Загрузчик блока сообщил об ошибке. Ожидание его перезапуска или новой записи прошивки.";
 
 }  // namespace zelt::texts

@@ -57,6 +57,13 @@ TSettingForm::TSettingForm(AppContext& app, QWidget* parent) : QWidget(parent), 
     return dialog.selectedFiles().constFirst();
   };
 
+  confirmFirmware = [this](const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+  };
+
   buildLayout();
   setActivePage(QStringLiteral("DADSpeedSetting"));
   for (int i = 0; i < kMaxRpmChoiceCount; ++i) {
@@ -101,6 +108,7 @@ void TSettingForm::connectControls() {
   connect(PortOFF, &QPushButton::clicked, this, &TSettingForm::PortOFFClick);
   connect(PortSetting, &QPushButton::clicked, this, &TSettingForm::PortSettingClick);
   connect(WriteFirmware, &QPushButton::clicked, this, &TSettingForm::WriteFirmwareClick);
+  connect(FirmwareCancel, &QPushButton::clicked, this, &TSettingForm::FirmwareCancelClick);
   connect(JvSettingsTreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (item != nullptr) {
       JvPageList1->setCurrentIndex(item->data(0, Qt::UserRole).toInt());
@@ -217,8 +225,40 @@ void TSettingForm::WriteFirmwareClick() {
     showMessage(tr8(captions::kFirmwareEmpty) + QFileInfo(path).fileName());
     return;
   }
+  // The warning names the file about to go into the controller; Cancel stops here, before
+  // anything is sent.
+  const QString warning = tr8(texts::kFirmwareWarning) + QStringLiteral("\n\n") + tr8(texts::kFirmwareFileLine) +
+                          QFileInfo(path).fileName() + QStringLiteral(", ") + QString::number(bytes.size()) +
+                          tr8(texts::kFirmwareFileBytes);
+  if (confirmFirmware && !confirmFirmware(warning)) {
+    return;
+  }
   m_app.link().startFirmwareUpdate(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              static_cast<std::size_t>(bytes.size())));
+}
+
+void TSettingForm::FirmwareCancelClick() {
+  m_app.link().cancelFirmwareUpdate();
+}
+
+void TSettingForm::refreshFirmwareState() {
+  const char* text = nullptr;
+  switch (m_app.link().firmwareStage()) {
+    case FirmwareStage::Idle:
+      break;
+    case FirmwareStage::WaitingForLoader:
+      text = texts::kFirmwareWaitingLoader;
+      break;
+    case FirmwareStage::Sending:
+      text = texts::kFirmwareSending;
+      break;
+    case FirmwareStage::LoaderFailed:
+      text = texts::kFirmwareLoaderFailed;
+      break;
+  }
+  FirmwareState->setText(text != nullptr ? tr8(text) : QString());
+  FirmwareState->setVisible(text != nullptr);
+  FirmwareCancel->setVisible(text != nullptr);
 }
 
 // --- options ---
@@ -410,6 +450,7 @@ void TSettingForm::refreshPanel() {
   PortOFF->setEnabled(p.portOffEnabled);
   PortSetting->setEnabled(p.portSettingEnabled);
   WriteFirmware->setEnabled(p.writeFirmwareEnabled);
+  refreshFirmwareState();
 }
 
 void TSettingForm::closeEvent(QCloseEvent* event) {

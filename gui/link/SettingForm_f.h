@@ -41,6 +41,7 @@ class TSettingForm : public QWidget, public LinkObserver {
   // --- handlers, also run by tests ---
   void PortSettingClick();
   void WriteFirmwareClick();
+  void FirmwareCancelClick();
   void MaxRPMVisibleChange();
   void Model_DADChange();
   void MaxkPaChange();
@@ -62,6 +63,8 @@ class TSettingForm : public QWidget, public LinkObserver {
   std::function<bool(SerialSettings&)> runPortSetup;
   // The firmware file dialog: the chosen file, or empty when cancelled.
   std::function<QString()> chooseFirmwareFile;
+  // The warning before a firmware update, with OK and Cancel: true when the user goes on.
+  std::function<bool(const QString&)> confirmFirmware;
 
   // --- controls ---
   QWidget* Panel3 = nullptr;
@@ -82,6 +85,9 @@ class TSettingForm : public QWidget, public LinkObserver {
   QLabel* ZeltCOM = nullptr;
   QLabel* DSCOMCaption = nullptr;
   QLabel* DSCOM = nullptr;
+  // What a running firmware update waits for, and the button that stops it.
+  QLabel* FirmwareState = nullptr;
+  QPushButton* FirmwareCancel = nullptr;
   // Page "Измерение давления и скорости".
   QComboBox* Model_DAD = nullptr;
   QDoubleSpinBox* Naklon_DAD = nullptr;
@@ -140,6 +146,7 @@ class TSettingForm : public QWidget, public LinkObserver {
   void loadState();
   void applyModel(bool keepHandEnteredValues);
   void refreshPanel();
+  void refreshFirmwareState();
   void publishOptions();
   void showPortNames();
   void applyPortSetup(SerialSettings settings);

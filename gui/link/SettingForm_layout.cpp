@@ -113,16 +113,26 @@ QWidget* TSettingForm::buildConnectPage() {
   connect(repositoryUrl, &QLineEdit::textEdited, this,
           [this](const QString& address) { setRepositoryAddress(m_app, address); });
 
+  FirmwareState = named(new QLabel(page), "FirmwareState");
+  FirmwareState->setWordWrap(true);
+  FirmwareState->setVisible(false);
+  FirmwareCancel = named(new QPushButton(tr8(captions::kFirmwareCancel), page), "FirmwareCancel");
+  FirmwareCancel->setVisible(false);
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(PortSetting);
   buttons->addWidget(WriteFirmware);
   buttons->addStretch(1);
+  auto* firmware = new QHBoxLayout;
+  firmware->addWidget(FirmwareState, 1);
+  firmware->addWidget(FirmwareCancel);
   auto* ports = new QFormLayout;
   ports->addRow(new QLabel(tr8(captions::kCurrentPort), page), ZeltCOM);
   ports->addRow(DSCOMCaption, DSCOM);
   ports->addRow(new QLabel(tr8(captions::kRepositoryUrl), page), repositoryUrl);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(buttons);
+  layout->addLayout(firmware);
   layout->addWidget(AutoConnect);
   layout->addLayout(ports);
   layout->addStretch(1);

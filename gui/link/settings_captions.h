@@ -23,6 +23,7 @@ inline constexpr const char* kFirmwareUnreadable = "Не удается откр
 inline constexpr const char* kFirmwareEmpty = "Файл прошивки пуст: ";
 inline constexpr const char* kFirmwareTooLarge = "Файл слишком велик для файла прошивки: ";
 inline constexpr const char* kRepositoryUrl = "Адрес репозитория карт";
+inline constexpr const char* kFirmwareCancel = "Отменить запись прошивки";
 
 // Page "Измерение давления и скорости".
 inline constexpr const char* kDadHeading = "Настройка показаний ДАД";

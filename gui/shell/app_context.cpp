@@ -1,6 +1,7 @@
 #include "app_context.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "io/qt_serial_port.h"
 #include "io/qt_timer.h"
@@ -23,6 +24,7 @@ AppContext::AppContext(const QString& dataFolder, LinkParts parts)
 
   if (auto* qt = qtPort()) {
     qt->onReceived = [this] { m_link->ComPortRxChar(m_port->bytesWaiting()); };
+    qt->onClosedUnderneath = [this] { m_link->portClosedUnderneath(); };
   }
   if (auto* qt = qtGpsPort()) {
     qt->onReceived = [this] { m_link->gpsBytesReceived(); };
@@ -30,6 +32,11 @@ AppContext::AppContext(const QString& dataFolder, LinkParts parts)
   if (auto* timer = dynamic_cast<QtTimer*>(m_watchdog.get())) {
     timer->onTimeout = [this] { m_link->TimerConnectTimer(); };
   }
+  // A GPS receiver whose adapter vanished is looked for again every two seconds while
+  // connected; the watchdog cannot do it, since telemetry keeps it from ever firing.
+  m_gpsKeeper = new QTimer(this);
+  connect(m_gpsKeeper, &QTimer::timeout, this, [this] { m_link->keepGpsOpen(); });
+  m_gpsKeeper->start(kGpsRetryMs);
   applyPortSettings();
 }
 
@@ -42,8 +49,12 @@ AppContext::~AppContext() {
   }
 }
 
-QtSerialPort* AppContext::qtPort() { return dynamic_cast<QtSerialPort*>(m_port.get()); }
-QtSerialPort* AppContext::qtGpsPort() { return dynamic_cast<QtSerialPort*>(m_gpsPort.get()); }
+QtSerialPort* AppContext::qtPort() {
+  return dynamic_cast<QtSerialPort*>(m_port.get());
+}
+QtSerialPort* AppContext::qtGpsPort() {
+  return dynamic_cast<QtSerialPort*>(m_gpsPort.get());
+}
 
 void AppContext::setPortSettings(const SerialSettings& settings) {
   m_portSettings = settings;

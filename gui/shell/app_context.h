@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "display_options.h"
@@ -21,6 +22,9 @@ class TOnlineFormAdd;
 class TSettingForm;
 class TLogo;
 class QtSerialPort;
+
+// How often a vanished GPS receiver is looked for while connected.
+inline constexpr int kGpsRetryMs = 2000;
 
 // The ports and the watchdog of the link; tests hand in fakes, the program takes Qt's.
 struct LinkParts {
@@ -94,6 +98,7 @@ class AppContext : public QObject {
   QString m_portOverride;
   QString m_gpsOverride;
   DisplayOptions m_options;
+  QTimer* m_gpsKeeper = nullptr;
 };
 
 }  // namespace zelt

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,7 +75,10 @@ RunResult runProgram(const std::vector<std::string>& argv, double limitSeconds) 
     result.err += "\n[killed after the time limit]";
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   ::close(out[0]);
   ::close(err[0]);
@@ -160,6 +164,13 @@ std::string BackgroundProcess::readLine(double limitSeconds) {
     const ssize_t n = ::read(m_out, buf, sizeof buf);
     if (n <= 0) return {};
     m_buffer.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+void BackgroundProcess::closeInput() {
+  if (m_in >= 0) {
+    ::close(m_in);
+    m_in = -1;
   }
 }
 

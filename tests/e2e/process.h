@@ -9,6 +9,7 @@ struct RunResult {
   int exitCode = -1;
   std::string out;
   std::string err;
+  double cpuSeconds = 0;  // the program's own processor time, user and system
 };
 
 // Runs a program to its end (killed after `limitSeconds`), capturing its output.
@@ -26,6 +27,9 @@ class BackgroundProcess {
   // The next line of standard output, waiting at most `limitSeconds`; empty on time-out.
   std::string readLine(double limitSeconds = 10);
   void send(const std::string& line);
+  // Closes the program's standard input: it reads end of file from now on.
+  void closeInput();
+  [[nodiscard]] int pid() const { return m_pid; }
   [[nodiscard]] bool running();
   void stop();
   // Ends it at once with SIGKILL, as a crash or a pulled plug would, and reaps it.

@@ -35,9 +35,9 @@ TEST(FirmwareUpdate, IdentifiedControllerIsSentIntoItsBootLoader) {
   rig.link.startFirmwareUpdate(V(128, 1));
   EXPECT_EQ(rig.sentPayloads(), std::vector<V>{(V{0xFE, 0x10, 0x32, 0x54, 0x46})});
   EXPECT_EQ(rig.link.expectedReply(), 1);  // BootEnter waits for no reply
-  ASSERT_EQ(rig.events.messages.size(), 1u);
-  EXPECT_EQ(rig.events.messages[0], "Внимание! Все настройки после изменения версии прошивки становяться по умолчанию.");
+  EXPECT_TRUE(rig.events.messages.empty());  // the window warned before the update started
   EXPECT_TRUE(rig.link.bootLoaderMode());
+  EXPECT_EQ(rig.link.firmwareStage(), FirmwareStage::WaitingForLoader);
   EXPECT_TRUE(rig.port.isOpen());
   EXPECT_EQ(rig.events.firmwareProgressMax, 2);
 }
@@ -46,8 +46,18 @@ TEST(FirmwareUpdate, NeverIdentifiedAsksForTheIgnitionInstead) {
   LinkRig rig;
   rig.link.startFirmwareUpdate(V(128, 1));
   EXPECT_TRUE(rig.port.writtenData().empty());
-  ASSERT_EQ(rig.events.messages.size(), 2u);
-  EXPECT_EQ(rig.events.messages[1], "Выключите зажигание, нажмите 'Oк', затем включите зажигание.");
+  EXPECT_EQ(rig.events.messages,
+            std::vector<std::string>{"Выключите зажигание, нажмите 'Oк', затем включите зажигание."});
+  EXPECT_TRUE(rig.port.isOpen());
+}
+
+// The boot loader's "B" and its four identification bytes, each answered with "Q".
+void bootLoaderSpeaks(LinkRig& rig) {
+  rig.receive({'B'});
+  for (std::uint8_t b : {0x11, 0x22, 0x33, 0x44}) {
+    rig.receive({b});
+  }
+  rig.port.clearWritten();
 }
 
 // Boot loader bytes and the manager's bare answers.
@@ -60,21 +70,26 @@ TEST(BootLoader, ExchangesFollowTheLoadersRequests) {
 
   struct Case {
     const char* name;
+    bool spoken;  // "B" and the identification already exchanged
     V loaderBytes;
     std::vector<V> answers;
   };
   const Case cases[] = {
-      {"B and four identification bytes get five Q", {'B', 1, 2, 3, 4}, {{'Q'}, {'Q'}, {'Q'}, {'Q'}, {'Q'}}},
-      {"identification bytes may look like requests", {'B', 'K', 'F', 'E', 'B', 'K'}, {{'Q'}, {'Q'}, {'Q'}, {'Q'}, {'Q'}, slice(0, 65)}},
-      {"K K R sends blocks 0, 1 and the bytes after block 1", {'K', 'K', 'R'}, {slice(0, 65), slice(65, 65), slice(130, 22)}},
-      {"R repeats without moving", {'K', 'R', 'R', 'K'}, {slice(0, 65), slice(65, 65), slice(65, 65), slice(65, 65)}},
-      {"nothing beyond the image", {'K', 'K', 'K', 'K', 'R'}, {slice(0, 65), slice(65, 65), slice(130, 22)}},
-      {"other bytes are ignored", {'x', 0, 'Q'}, {}},
+      {"B and four identification bytes get five Q", false, {'B', 1, 2, 3, 4}, {{'Q'}, {'Q'}, {'Q'}, {'Q'}, {'Q'}}},
+      {"identification bytes may look like requests", false, {'B', 'K', 'F', 'E', 'B', 'K'}, {{'Q'}, {'Q'}, {'Q'}, {'Q'}, {'Q'}, slice(0, 65)}},
+      {"requests before B are not requests", false, {'K', 'R', 'E', 'F', 'K'}, {}},
+      {"K K R sends blocks 0, 1 and the bytes after block 1", true, {'K', 'K', 'R'}, {slice(0, 65), slice(65, 65), slice(130, 22)}},
+      {"R repeats without moving", true, {'K', 'R', 'R', 'K'}, {slice(0, 65), slice(65, 65), slice(65, 65), slice(65, 65)}},
+      {"nothing beyond the image", true, {'K', 'K', 'K', 'K', 'R'}, {slice(0, 65), slice(65, 65), slice(130, 22)}},
+      {"other bytes are ignored", true, {'x', 0, 'Q'}, {}},
   };
   for (const auto& c : cases) {
     LinkRig rig;
     rig.link.startFirmwareUpdate(file);
     rig.port.clearWritten();
+    if (c.spoken) {
+      bootLoaderSpeaks(rig);
+    }
     for (std::uint8_t b : c.loaderBytes) {
       rig.receive({b});
     }
@@ -85,7 +100,7 @@ TEST(BootLoader, ExchangesFollowTheLoadersRequests) {
 TEST(BootLoader, OnlyTheFirstByteOfAChunkCounts) {
   LinkRig rig;
   rig.link.startFirmwareUpdate(V(64, 0));
-  rig.port.clearWritten();
+  bootLoaderSpeaks(rig);
   rig.receive({'K', 'K', 'K'});
   EXPECT_EQ(rig.port.writes.size(), 1u);
   EXPECT_EQ(rig.events.firmwareProgress.back(), 1);
@@ -95,12 +110,15 @@ TEST(BootLoader, ErrorKeepsBootLoaderModeAndFinishReconnects) {
   LinkRig rig;
   rig.connectAndIdentify();
   rig.link.startFirmwareUpdate(V(64, 0));
+  bootLoaderSpeaks(rig);
   rig.events.messages.clear();
   rig.receive({'E'});
   EXPECT_EQ(rig.events.messages, std::vector<std::string>{"Загузка прошивки прервана из за ошибки, попробуйте еще раз."});
   EXPECT_TRUE(rig.link.bootLoaderMode());
+  rig.receive({'F'});  // nothing counts until the boot loader starts again
+  EXPECT_TRUE(rig.link.bootLoaderMode());
 
-  rig.port.clearWritten();
+  bootLoaderSpeaks(rig);
   rig.events.messages.clear();
   rig.receive({'F'});
   EXPECT_FALSE(rig.link.bootLoaderMode());
@@ -150,10 +168,122 @@ TEST(BootLoader, SilenceAfterBlocksWentOutEndsTheUpdateAndTellsTheUser) {
 
 TEST(BootLoader, PortThatCannotReopenIsReported) {
   LinkRig rig;
+  rig.link.PortONClick();
   rig.port.refuseOpen = true;
   rig.link.startFirmwareUpdate(V(64, 0));
   EXPECT_TRUE(rig.link.bootLoaderMode());
   EXPECT_EQ(rig.events.messages.back(), "Не удается открыть порт /dev/fake.");
+}
+
+TEST(FirmwareUpdate, ClosedPortIsOpenedFirstAndNothingBeforeTheBootLoaderCounts) {
+  LinkRig rig;
+  rig.connectAndIdentify();
+  rig.link.PortOFFClick();  // the chip identifier survives
+  rig.port.clearWritten();
+
+  rig.link.startFirmwareUpdate(V(640, 3));
+  ASSERT_TRUE(rig.port.isOpen());
+  EXPECT_EQ(rig.sentPayloads(), std::vector<V>{(V{0xFE, 0x10, 0x32, 0x54, 0x46})});
+  EXPECT_TRUE(rig.link.panel().portOffEnabled);  // "Отключиться" cancels the wait
+  rig.port.clearWritten();
+
+  // A controller that did not hear BootEnter keeps streaming: none of it is a request.
+  V telemetry = {1};
+  telemetry.resize(20, 'K');
+  for (const V& chunk : {V{'K', 1, 2}, V{'E'}, V{'F'}, V{'R'}, frameOf(telemetry)}) {
+    rig.receive(chunk);
+  }
+  EXPECT_TRUE(rig.port.writtenData().empty());
+  EXPECT_TRUE(rig.events.messages.empty());
+  EXPECT_EQ(rig.link.firmwareStage(), FirmwareStage::WaitingForLoader);
+
+  rig.receive({'B'});
+  EXPECT_EQ(rig.port.writes, std::vector<V>{V{'Q'}});
+  for (std::uint8_t b : {1, 2, 3, 4}) {
+    rig.receive({b});
+  }
+  EXPECT_EQ(rig.link.firmwareStage(), FirmwareStage::Sending);
+  rig.port.clearWritten();
+  rig.receive({'K'});
+  ASSERT_EQ(rig.port.writes.size(), 1u);
+  EXPECT_EQ(rig.port.writes[0].size(), 65u);
+}
+
+TEST(FirmwareUpdate, ClosedPortThatCannotOpenEndsTheUpdateBeforeAnythingHappens) {
+  LinkRig rig;
+  rig.port.refuseOpen = true;
+  rig.link.startFirmwareUpdate(V(64, 0));
+  EXPECT_FALSE(rig.link.bootLoaderMode());
+  EXPECT_EQ(rig.events.messages, std::vector<std::string>{"Не удается открыть порт /dev/fake."});
+  EXPECT_TRUE(rig.port.writtenData().empty());
+}
+
+TEST(BootLoader, ErrorIsReportedOnceAndTheUpdateWaitsForANewB) {
+  LinkRig rig;
+  rig.connectAndIdentify();
+  rig.link.startFirmwareUpdate(V(640, 3));
+  bootLoaderSpeaks(rig);
+  rig.receive({'K'});
+  rig.receive({'K'});
+  rig.events.messages.clear();
+  rig.receive({'E'});
+  EXPECT_EQ(rig.link.firmwareStage(), FirmwareStage::LoaderFailed);
+
+  // The boot loader takes its time to start again: the watchdog's silence handling neither
+  // ends the update nor tells the user a second time.
+  rig.link.TimerConnectTimer();
+  rig.link.TimerConnectTimer();
+  EXPECT_EQ(rig.events.messages, std::vector<std::string>{"Загузка прошивки прервана из за ошибки, попробуйте еще раз."});
+  EXPECT_TRUE(rig.link.bootLoaderMode());
+  EXPECT_EQ(rig.link.firmwarePosition(), 130u);
+
+  rig.port.clearWritten();
+  rig.receive({'K'});  // not yet
+  EXPECT_TRUE(rig.port.writtenData().empty());
+  bootLoaderSpeaks(rig);
+  rig.receive({'R'});
+  ASSERT_EQ(rig.port.writes.size(), 1u);
+  EXPECT_EQ(rig.port.writes[0], V(rig.link.firmwareImage().begin() + 130, rig.link.firmwareImage().begin() + 195));
+}
+
+TEST(FirmwareUpdate, StartingAgainAfterAnErrorWaitsForTheBootLoaderWithoutBootEnter) {
+  LinkRig rig;
+  rig.connectAndIdentify();
+  rig.link.startFirmwareUpdate(V(640, 3));
+  bootLoaderSpeaks(rig);
+  rig.receive({'K'});
+  rig.receive({'E'});
+  rig.port.clearWritten();
+  const int closes = rig.port.closes;
+
+  rig.link.startFirmwareUpdate(V(640, 3));
+  EXPECT_TRUE(rig.port.writtenData().empty());
+  EXPECT_EQ(rig.port.closes, closes);
+  EXPECT_EQ(rig.link.firmwarePosition(), 0u);
+  EXPECT_EQ(rig.link.firmwareStage(), FirmwareStage::WaitingForLoader);
+}
+
+TEST(FirmwareUpdate, CancelOrDisconnectWhileWaitingEndsTheUpdateQuietly) {
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancel" : "disconnect");
+    LinkRig rig;
+    rig.connectAndIdentify();
+    rig.link.startFirmwareUpdate(V(640, 3));
+    rig.events.messages.clear();
+    rig.port.clearWritten();
+    if (cancel) {
+      rig.link.cancelFirmwareUpdate();
+    } else {
+      rig.link.PortOFFClick();
+    }
+    EXPECT_FALSE(rig.link.bootLoaderMode());
+    EXPECT_EQ(rig.link.firmwareStage(), FirmwareStage::Idle);
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_FALSE(rig.timer.active);
+    EXPECT_TRUE(rig.link.panel().portOnEnabled);
+    EXPECT_TRUE(rig.events.messages.empty());
+    EXPECT_TRUE(rig.port.writtenData().empty());
+  }
 }
 
 }  // namespace

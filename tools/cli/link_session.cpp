@@ -1,7 +1,7 @@
 #include "link_session.h"
 
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
 namespace zelt::cli {
 
@@ -12,6 +12,7 @@ LinkSession::LinkSession(const LinkOptions& options)
   settings.baudRate = options.baud;
   m_port.setSettings(settings);
   m_port.onReceived = [this] { m_link.ComPortRxChar(m_port.bytesWaiting()); };
+  m_port.onClosedUnderneath = [this] { m_link.portClosedUnderneath(); };
   m_timer.onTimeout = [this] { m_link.TimerConnectTimer(); };
   m_link.addObserver(this);
   m_link.setManagerVersion(QCoreApplication::applicationVersion().toStdString());
@@ -28,6 +29,10 @@ bool LinkSession::runUntil(const std::function<bool()>& done, const std::string&
   QElapsedTimer quiet;
   quiet.start();
   const auto limit = static_cast<qint64>(m_options.timeoutSeconds * 1000);
+  // The loop sleeps until an event comes; this timer bounds the sleep so that the time-out
+  // is noticed on a silent line, at a cost of a few wake-ups a second.
+  QTimer wake;
+  wake.start(kWakeMs);
   while (!done()) {
     if (m_portFailed) {
       m_error = "cannot open port " + m_options.port.toStdString() + ": " + m_port.lastError().toStdString();
@@ -41,7 +46,8 @@ bool LinkSession::runUntil(const std::function<bool()>& done, const std::string&
       m_error = "timed out waiting for " + awaited;
       return false;
     }
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // Not the overload with a time limit: it drops WaitForMoreEvents and polls at full speed.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -49,8 +55,9 @@ bool LinkSession::runUntil(const std::function<bool()>& done, const std::string&
 bool LinkSession::connectAndIdentify() {
   const auto rejectedBefore = m_messages.size();
   m_link.PortONClick();
-  const bool ok = runUntil([&] { return m_link.identified() || m_messages.size() > rejectedBefore || m_portFailed; },
-                           "the controller's identification");
+  const bool ok =
+      runUntil([&] { return m_link.identified() || m_messages.size() > rejectedBefore || m_portFailed; },
+               "the controller's identification");
   if (!ok) {
     return false;
   }
@@ -82,12 +89,24 @@ void LinkSession::onMessage(std::string_view text) {
   }
 }
 
-void LinkSession::onPortOpenFailed() { m_portFailed = true; }
+void LinkSession::onPortOpenFailed() {
+  m_portFailed = true;
+}
 
-void LinkSession::onTransferProgress(int, int) { m_progressed = true; }
+void LinkSession::onTransferProgress(int position, int) {
+  // Only a moving transfer is progress: the watchdog's reset announces position 0 every
+  // 900 ms on a silent line.
+  if (position != m_lastTransferPosition) {
+    m_lastTransferPosition = position;
+    m_progressed = true;
+  }
+}
 
 void LinkSession::onFirmwareProgress(int position, int maximum) {
-  m_progressed = true;
+  if (position != m_lastFirmwarePosition) {
+    m_lastFirmwarePosition = position;
+    m_progressed = true;
+  }
   if (firmwareProgressHook) {
     firmwareProgressHook(position, maximum);
   }

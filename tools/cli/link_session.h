@@ -14,6 +14,9 @@
 
 namespace zelt::cli {
 
+// How often a waiting command wakes to look at its time-out.
+inline constexpr int kWakeMs = 100;
+
 struct LinkOptions {
   QString port;
   qint32 baud = 9600;
@@ -75,6 +78,8 @@ class LinkSession : public LinkObserver {
   bool m_progressed = false;
   bool m_paramsReceived = false;
   bool m_tablesReceived = false;
+  int m_lastTransferPosition = 0;
+  int m_lastFirmwarePosition = 0;
 };
 
 }  // namespace zelt::cli

@@ -25,7 +25,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+  g_stop = 1;
+}
 
 struct Pty {
   int master = -1;
@@ -64,6 +66,41 @@ void writeSome(int fd, std::deque<std::uint8_t>& queue, std::size_t allowance) {
   }
 }
 
+// Points `link` at `target`, replacing the link a simulator before us left (one that ended, or
+// was killed and could not remove it). The new link is made beside it and renamed over it, so
+// the name never points nowhere while a manager looks for it. Anything at `link` that is not a
+// symbolic link is left alone.
+bool takeOverLink(const std::string& link, const std::string& target, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto status = fs::symlink_status(link, ec);
+  if (!ec && fs::exists(status) && !fs::is_symlink(status)) {
+    error = "it exists and is not a symbolic link";
+    return false;
+  }
+  const std::string temporary = link + ".new-" + std::to_string(::getpid());
+  fs::remove(temporary, ec);
+  fs::create_symlink(target, temporary, ec);
+  if (!ec) {
+    fs::rename(temporary, link, ec);
+  }
+  if (ec) {
+    fs::remove(temporary, ec);
+    error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+// Removes `link` only while it still points at our port: a simulator started after us may
+// have taken the name over already.
+void releaseLink(const std::string& link, const std::string& target) {
+  std::error_code ec;
+  if (std::filesystem::read_symlink(link, ec) == target && !ec) {
+    std::filesystem::remove(link, ec);
+  }
+}
+
 double secondsOfDayNow() {
   const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
@@ -95,11 +132,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!options.linkPath.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(options.linkPath, ec);
-    std::filesystem::create_symlink(port.path, options.linkPath, ec);
-    if (ec) {
-      std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.linkPath.c_str(), ec.message().c_str());
+    std::string linkError;
+    if (!takeOverLink(options.linkPath, port.path, linkError)) {
+      std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.linkPath.c_str(), linkError.c_str());
     }
   }
 
@@ -140,7 +175,9 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   const auto start = std::chrono::steady_clock::now();
-  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
   if (options.startInBootLoader) {
     sim.enterBootLoader(0);
   }
@@ -156,12 +193,15 @@ int main(int argc, char** argv) {
   const double bytesPerSecond = options.sim.baud / 10.0;
 
   while (g_stop == 0) {
-    pollfd fds[3] = {{port.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}, {gps.master, POLLIN, 0}};
+    // Standard input at its end is no longer watched: an input at end of file is always
+    // readable, and polling it would wake this loop at full speed.
+    pollfd fds[3] = {
+        {port.master, POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}, {gps.master, POLLIN, 0}};
     ::poll(fds, options.gps ? 3 : 2, 2);
     const double now = seconds();
 
-    const bool scheduledSilence = options.silenceFor > 0 && now >= options.silenceAt &&
-                                  now < options.silenceAt + options.silenceFor;
+    const bool scheduledSilence =
+        options.silenceFor > 0 && now >= options.silenceAt && now < options.silenceAt + options.silenceFor;
     silent = options.manualSilence || scheduledSilence;
 
     std::uint8_t buf[512];
@@ -203,10 +243,6 @@ int main(int argc, char** argv) {
         }
       }
     }
-    if (!stdinOpen) {
-      fds[1].fd = -1;
-    }
-
     // Busy: more waiting than two frames and what a burst of the adapter holds back.
     const double heldBack = bytesPerSecond * options.latencyMs / 1000;
     sim.setTransmitterBusy(!options.fullSpeed && static_cast<double>(out.size()) >= 2 * 26 + heldBack);
@@ -251,8 +287,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
   }
   if (!options.linkPath.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(options.linkPath, ec);
+    releaseLink(options.linkPath, port.path);
   }
   return 0;
 }

@@ -49,6 +49,7 @@ class CablePullTest : public ::testing::Test {
     form = program->context().SettingForm;
     form->showMessage = [this](const QString& text) { messages << text; };
     form->runPortSetup = [](SerialSettings&) { return false; };
+    form->confirmFirmware = [](const QString&) { return true; };
     program->context().ParamsForm->showMessage = [this](const QString& text) { messages << text; };
 
     form->PortON->click();

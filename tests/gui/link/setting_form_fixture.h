@@ -42,6 +42,10 @@ class SettingFormTest : public ::testing::Test {
       return false;
     };
     f.chooseFirmwareFile = [this] { return firmwareFile; };
+    f.confirmFirmware = [this](const QString& text) {
+      warnings << text;
+      return confirmAnswer;
+    };
   }
 
   [[nodiscard]] AppContext& context() { return app->context(); }
@@ -69,6 +73,8 @@ class SettingFormTest : public ::testing::Test {
   int portSetupShown = 0;
   QString portSetupAnswer;
   QString firmwareFile;
+  QStringList warnings;       // the firmware warnings shown
+  bool confirmAnswer = true;  // OK (true) or Cancel on the firmware warning
 };
 
 }  // namespace zelt::test

@@ -41,6 +41,10 @@ class SimulatorTest : public ::testing::Test {
       ++portSetupShown;
       return false;
     };
+    form->confirmFirmware = [this](const QString& text) {
+      messages << text;
+      return true;
+    };
   }
 
   void TearDown() override {
@@ -103,7 +107,7 @@ TEST_F(SimulatorTest, FirmwareUpdateCompletesAndReconnects) {
   form->WriteFirmware->click();
   ASSERT_TRUE(QTest::qWaitFor([this] { return messages.contains(u8(texts::kFirmwareDone)); }, 8000))
       << messages.join('|').toStdString();
-  EXPECT_EQ(messages.first(), u8(texts::kFirmwareWarning));
+  EXPECT_TRUE(messages.first().startsWith(u8(texts::kFirmwareWarning)));
   EXPECT_FALSE(messages.contains(u8(texts::kFirmwareFailed)));
   EXPECT_TRUE(QTest::qWaitFor([this] { return connected(); }, 5000));
 }

@@ -11,8 +11,7 @@ ControllerLink::ControllerLink(SerialPort& port, Timer& watchdog, CalibrationSet
     : m_port(port), m_watchdog(watchdog), m_calibration(calibration), m_params(params) {}
 
 void ControllerLink::addObserver(LinkObserver* observer) {
-  if (observer != nullptr &&
-      std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {
+  if (observer != nullptr && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {
     m_observers.push_back(observer);
   }
 }
@@ -38,8 +37,8 @@ void ControllerLink::DataWrite(std::span<const std::uint8_t> payload) {
   m_window.clear();
 }
 
-void ControllerLink::sendCommand(std::initializer_list<std::uint8_t> head, std::span<const std::uint8_t> tail,
-                                 int expected) {
+void ControllerLink::sendCommand(std::initializer_list<std::uint8_t> head,
+                                 std::span<const std::uint8_t> tail, int expected) {
   std::size_t n = 0;
   for (std::uint8_t b : head) {
     m_sendBuffer[n++] = b;
@@ -53,9 +52,7 @@ void ControllerLink::sendCommand(std::initializer_list<std::uint8_t> head, std::
   DataWrite(lastCommand());
 }
 
-void ControllerLink::resend() {
-  DataWrite(lastCommand());
-}
+void ControllerLink::resend() { DataWrite(lastCommand()); }
 
 void ControllerLink::ComPortRxChar(std::size_t count) {
   m_watchdog.stop();
@@ -115,19 +112,36 @@ void ControllerLink::DataProcessing(std::size_t lengthPos) {
   m_mismatch = 0;
 
   switch (static_cast<Reply>(code)) {
-    case Reply::Telemetry: notify([&](LinkObserver& o) { o.onTelemetry(data); }); break;
-    case Reply::ParamsRead: handleParams(data); break;
+    case Reply::Telemetry:
+      notify([&](LinkObserver& o) { o.onTelemetry(data); });
+      break;
+    case Reply::ParamsRead:
+      handleParams(data);
+      break;
     case Reply::ParamsWrite:
-    case Reply::ModeSet: m_expected = static_cast<int>(Reply::Telemetry); break;
-    case Reply::PageRead: handlePageRead(data); break;
-    case Reply::PageWrite: handlePageWrite(); break;
-    case Reply::ShortTableRead: handleShortTableRead(data); break;
-    case Reply::ShortTableWrite: handleShortTableWrite(); break;
+    case Reply::ModeSet:
+      m_expected = static_cast<int>(Reply::Telemetry);
+      break;
+    case Reply::PageRead:
+      handlePageRead(data);
+      break;
+    case Reply::PageWrite:
+      handlePageWrite();
+      break;
+    case Reply::ShortTableRead:
+      handleShortTableRead(data);
+      break;
+    case Reply::ShortTableWrite:
+      handleShortTableWrite();
+      break;
     case Reply::Identify:
       handleIdentification(std::span<const std::uint8_t>(record).subspan(1, count - 1));
       break;
-    case Reply::Repeat: resend(); break;
-    default: break;  // an expected code without a handler is only acknowledged
+    case Reply::Repeat:
+      resend();
+      break;
+    default:
+      break;  // an expected code without a handler is only acknowledged
   }
 }
 
@@ -150,8 +164,7 @@ std::optional<std::string> ControllerLink::sendHexText(std::string_view text) {
     for (char c : pair) {
       const int digit = hexValue(c);
       if (digit < 0) {
-        return std::string(texts::kNotAnIntegerPrefix) + "0x" + std::string(pair) +
-               texts::kNotAnIntegerSuffix;
+        return std::string(texts::kNotAnIntegerPrefix) + "0x" + std::string(pair) + texts::kNotAnIntegerSuffix;
       }
       value = value * 16 + digit;
     }

@@ -242,10 +242,9 @@ class ControllerLink {
   bool m_identified = false;
   std::string m_identText;
   bool m_latch = false;
-  bool m_keepMapOnce = false;
+  bool m_keepMapOnce = false;  // skip the read after the next connection (a write was cut short)
   bool m_connectWanted = false;  // the user connected (or an update holds the port)
-  bool m_portLost = false;  // the port vanished underneath; the watchdog retries it  // skip the read after
-                            // the next connection (a write was cut short)
+  bool m_portLost = false;       // the port vanished underneath; the watchdog retries it
   ServicePanel m_panel;
 
   std::array<std::uint8_t, 32 * 64> m_pages{};

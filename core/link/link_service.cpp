@@ -22,24 +22,12 @@ void ControllerLink::setBox(BoxState& box, bool checked, void (ControllerLink::*
   controlsChanged();
 }
 
-void ControllerLink::setHandAngle(bool checked) {
-  setBox(m_panel.handAngle, checked, &ControllerLink::handAngleSwitched);
-}
-void ControllerLink::setTestCyl(bool checked) {
-  setBox(m_panel.testCyl, checked, &ControllerLink::testCylSwitched);
-}
-void ControllerLink::setPuskAngle(bool checked) {
-  setBox(m_panel.puskAngle, checked, &ControllerLink::puskAngleSwitched);
-}
-void ControllerLink::setAutoWave(bool checked) {
-  setBox(m_panel.autoWave, checked, &ControllerLink::autoWaveSwitched);
-}
-void ControllerLink::setHotSpark(bool checked) {
-  setBox(m_panel.hotSpark, checked, &ControllerLink::hotSparkSwitched);
-}
-void ControllerLink::setOscill(bool checked) {
-  setBox(m_panel.oscill, checked, &ControllerLink::analyzerSwitch);
-}
+void ControllerLink::setHandAngle(bool checked) { setBox(m_panel.handAngle, checked, &ControllerLink::handAngleSwitched); }
+void ControllerLink::setTestCyl(bool checked) { setBox(m_panel.testCyl, checked, &ControllerLink::testCylSwitched); }
+void ControllerLink::setPuskAngle(bool checked) { setBox(m_panel.puskAngle, checked, &ControllerLink::puskAngleSwitched); }
+void ControllerLink::setAutoWave(bool checked) { setBox(m_panel.autoWave, checked, &ControllerLink::autoWaveSwitched); }
+void ControllerLink::setHotSpark(bool checked) { setBox(m_panel.hotSpark, checked, &ControllerLink::hotSparkSwitched); }
+void ControllerLink::setOscill(bool checked) { setBox(m_panel.oscill, checked, &ControllerLink::analyzerSwitch); }
 
 void ControllerLink::setHandAngleValue(double degrees) {
   if (!std::isfinite(degrees)) {

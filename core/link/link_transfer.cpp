@@ -85,8 +85,8 @@ void ControllerLink::handlePageRead(std::span<const std::uint8_t> data) {
     sendPageRead(m_pageCounter);
     setProgress(m_pageCounter);
   } else {
-    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)},
-                {}, static_cast<int>(Reply::ShortTableRead));
+    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)}, {},
+                static_cast<int>(Reply::ShortTableRead));
     setProgress(m_progress + 1);
   }
 }
@@ -100,8 +100,8 @@ void ControllerLink::handleShortTableRead(std::span<const std::uint8_t> data) {
     auto& table = m_shortTables[static_cast<std::size_t>(m_shortCounter - 1)];
     std::copy_n(bytes.begin(), std::min(bytes.size(), table.size()), table.begin());
     m_shortCounter = data[0] + 1;
-    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)},
-                {}, static_cast<int>(Reply::ShortTableRead));
+    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)}, {},
+                static_cast<int>(Reply::ShortTableRead));
     setProgress(m_progress + 1);
   } else {
     finishTableRead();
@@ -120,8 +120,8 @@ void ControllerLink::finishTableRead() {
 }
 
 void ControllerLink::sendPageWrite(int page) {
-  const auto bytes =
-      std::span<const std::uint8_t>(m_pages).subspan(static_cast<std::size_t>(page) * kPageSize, kPageSize);
+  const auto bytes = std::span<const std::uint8_t>(m_pages).subspan(static_cast<std::size_t>(page) * kPageSize,
+                                                                   kPageSize);
   sendCommand({static_cast<std::uint8_t>(Cmd::PageWrite), static_cast<std::uint8_t>(page / 8),
                static_cast<std::uint8_t>((page % 8) * 2)},
               bytes, static_cast<int>(Reply::PageWrite));

@@ -49,12 +49,8 @@ AppContext::~AppContext() {
   }
 }
 
-QtSerialPort* AppContext::qtPort() {
-  return dynamic_cast<QtSerialPort*>(m_port.get());
-}
-QtSerialPort* AppContext::qtGpsPort() {
-  return dynamic_cast<QtSerialPort*>(m_gpsPort.get());
-}
+QtSerialPort* AppContext::qtPort() { return dynamic_cast<QtSerialPort*>(m_port.get()); }
+QtSerialPort* AppContext::qtGpsPort() { return dynamic_cast<QtSerialPort*>(m_gpsPort.get()); }
 
 void AppContext::setPortSettings(const SerialSettings& settings) {
   m_portSettings = settings;

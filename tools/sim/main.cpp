@@ -137,6 +137,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.linkPath.c_str(), linkError.c_str());
     }
   }
+  if (options.gps && !options.gpsLinkPath.empty()) {
+    std::string linkError;
+    if (!takeOverLink(options.gpsLinkPath, gps.path, linkError)) {
+      std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.gpsLinkPath.c_str(), linkError.c_str());
+    }
+  }
 
   std::deque<std::uint8_t> out;
   bool silent = false;
@@ -288,6 +294,9 @@ int main(int argc, char** argv) {
   }
   if (!options.linkPath.empty()) {
     releaseLink(options.linkPath, port.path);
+  }
+  if (options.gps && !options.gpsLinkPath.empty()) {
+    releaseLink(options.gpsLinkPath, gps.path);
   }
   return 0;
 }

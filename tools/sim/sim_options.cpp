@@ -36,6 +36,7 @@ const char* simUsage() {
          "  --map FILE.zfd       load curves and parameters from FILE, save them there when written\n"
          "  --link PATH          also make PATH a symbolic link to the port; a simulator started\n"
          "                       later with the same PATH takes it over (an adapter that resets)\n"
+         "  --gps-link PATH      the same for the GPS port\n"
          "  --no-gps             no GPS port\n"
          "  --seed N             seed of the engine model and of the faults (default 1)\n"
          "Boot loader:\n"
@@ -112,6 +113,9 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--link") {
       if (!value(text)) return false;
       o.linkPath = std::string(text);
+    } else if (arg == "--gps-link") {
+      if (!value(text)) return false;
+      o.gpsLinkPath = std::string(text);
     } else if (arg == "--exit-on-eof") {
       o.exitOnEof = true;
     } else if (arg == "--no-gps") {

@@ -20,6 +20,7 @@ struct SimOptions {
   double silenceAt = 0;
   double silenceFor = 0;
   std::string linkPath;
+  std::string gpsLinkPath;
   std::string mapPath;
   std::string firmwareOut;
 };

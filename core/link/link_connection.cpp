@@ -25,6 +25,7 @@ void ControllerLink::PortONClick() {
   }
   openGpsPort();
   if (!m_port.isOpen()) {
+    m_connectWanted = false;  // nothing to keep up: no retries
     controlsChanged();
     return;
   }

@@ -9,6 +9,7 @@
 #include "maps/zfd_writer.h"
 #include "monitor_command.h"
 #include "soak_command.h"
+#include "text/link_texts.h"
 #include "util/atomic_file.h"
 #include "wire_compare.h"
 
@@ -187,6 +188,8 @@ int flash(const Parsed& p) {
                  std::string(static_cast<std::size_t>(width - filled), '.').c_str(), position, maximum);
     std::fflush(stderr);
   };
+  // The command itself is the user's choice; the warning is only shown.
+  std::fprintf(stderr, "%s\n", texts::kFirmwareWarning);
   constexpr int kAttempts = 3;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     failed = false;

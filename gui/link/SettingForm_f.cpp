@@ -227,9 +227,9 @@ void TSettingForm::WriteFirmwareClick() {
   }
   // The warning names the file about to go into the controller; Cancel stops here, before
   // anything is sent.
-  const QString warning = tr8(texts::kFirmwareWarning) + QStringLiteral("\n\n") + tr8(texts::kFirmwareFileLine) +
-                          QFileInfo(path).fileName() + QStringLiteral(", ") + QString::number(bytes.size()) +
-                          tr8(texts::kFirmwareFileBytes);
+  const QString warning = tr8(texts::kFirmwareWarning) + QStringLiteral("\n\n") +
+                          tr8(texts::kFirmwareFileLine) + QFileInfo(path).fileName() + QStringLiteral(", ") +
+                          QString::number(bytes.size()) + tr8(texts::kFirmwareFileBytes);
   if (confirmFirmware && !confirmFirmware(warning)) {
     return;
   }
@@ -244,17 +244,10 @@ void TSettingForm::FirmwareCancelClick() {
 void TSettingForm::refreshFirmwareState() {
   const char* text = nullptr;
   switch (m_app.link().firmwareStage()) {
-    case FirmwareStage::Idle:
-      break;
-    case FirmwareStage::WaitingForLoader:
-      text = texts::kFirmwareWaitingLoader;
-      break;
-    case FirmwareStage::Sending:
-      text = texts::kFirmwareSending;
-      break;
-    case FirmwareStage::LoaderFailed:
-      text = texts::kFirmwareLoaderFailed;
-      break;
+    case FirmwareStage::Idle: break;
+    case FirmwareStage::WaitingForLoader: text = texts::kFirmwareWaitingLoader; break;
+    case FirmwareStage::Sending: text = texts::kFirmwareSending; break;
+    case FirmwareStage::LoaderFailed: text = texts::kFirmwareLoaderFailed; break;
   }
   FirmwareState->setText(text != nullptr ? tr8(text) : QString());
   FirmwareState->setVisible(text != nullptr);

@@ -4,6 +4,7 @@
 # opens on them (the second drive against the first), or, with a folder, pictures of it are taken
 # under Xvfb into that folder. Usage: scripts/analysis-demo.sh [SECONDS_PER_DRIVE] [FOLDER]
 # The build must exist (cmake --build build --target zelt-manager zelt-sim zelt-cli).
+# ZELT_ANALYSIS_LOGS=DIR keeps the two logs there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-200}
@@ -44,6 +45,10 @@ $cli link monitor --port "$link" --baud 115200 --gps "$gps" --with-maps --log "$
   --seconds "$seconds"
 $cli log runs "$work/before.zfl"
 $cli log runs "$work/after.zfl"
+if [ -n "${ZELT_ANALYSIS_LOGS:-}" ]; then
+  mkdir -p "$ZELT_ANALYSIS_LOGS"
+  cp "$work/before.zfl" "$work/after.zfl" "$ZELT_ANALYSIS_LOGS"/
+fi
 
 data=$(mktemp -d -p "$work")
 if [ -z "$shots" ]; then

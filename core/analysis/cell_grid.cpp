@@ -85,8 +85,10 @@ std::optional<CellIndex> cellOf(const AnalysisSample& s) {
     case 2: return CellIndex{kIdleCharacteristic, 1, nearestGridPoint(kRpmGridB, s.engineSpeed)};
     case 3: {
       // The load curve the map editor follows: the load point truncated, 1..16.
-      const double load = std::isfinite(s.loadPoint) ? s.loadPoint : 1.0;
-      const int curve = std::clamp(static_cast<int>(load), 1, kGridLoadCurves);
+      // Clamped before the conversion, so that a damaged record's huge value stays defined.
+      const double load =
+          std::isfinite(s.loadPoint) ? std::clamp<double>(s.loadPoint, 1.0, kGridLoadCurves) : 1.0;
+      const int curve = static_cast<int>(load);
       return CellIndex{s.flagByte & 3, curve, nearestGridPoint(kRpmGridA, s.engineSpeed)};
     }
     default: return std::nullopt;

@@ -31,6 +31,11 @@ std::string analysisNumber(double value, int decimals) {
   if (!std::isfinite(value)) return "";
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc{}) {
+    // Too long written out in full (a damaged log's value): the short form.
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+  }
   std::string text(buf, r.ptr);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();

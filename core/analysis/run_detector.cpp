@@ -53,11 +53,18 @@ RunDetector::RunDetector(int log, std::vector<RunKind> kinds, RunLimits limits)
 }
 
 void RunDetector::add(std::int64_t record, const AnalysisSample& s) {
-  const double speed = std::isfinite(s.vehicleSpeed) ? s.vehicleSpeed : 0.0;
+  double speed = std::isfinite(s.vehicleSpeed) ? s.vehicleSpeed : 0.0;
   const double rpm = std::isfinite(s.engineSpeed) ? s.engineSpeed : 0.0;
   if (speed >= m_limits.standstillKmh) m_hasSpeed = true;
   const double dt = s.seconds - m_lastSeconds;
   const bool gap = !m_first && !(dt >= 0 && dt <= m_limits.longestGapSeconds);
+  if (speed >= m_limits.standstillKmh || gap || m_first) {
+    m_zeroSince = -1;
+  } else if (m_zeroSince >= 0 || m_speed >= m_limits.gpsJumpKmh) {
+    // No car stops from speed within one reading: the receiver lost its fix. Hold the speed.
+    if (m_zeroSince < 0) m_zeroSince = s.seconds;
+    if (s.seconds - m_zeroSince < m_limits.fixGapSeconds) speed = m_speed;
+  }
   auto note = [&](Change& c, double& last, double value) {
     if (m_first || gap) {
       c = {s.seconds, value, s.seconds, value};
@@ -130,6 +137,7 @@ void RunDetector::track(Tracker& t, std::int64_t record, const AnalysisSample& s
   // At or above the start of the run, coming from below it.
   t.armed = false;
   if (!fullLoad || gap) return;
+  if (bySpeed && t.kind.from <= 0 && value >= m_limits.gpsJumpKmh) return;  // moving already
   t.active = true;
   t.startSeconds = t.kind.from <= 0 && bySpeed ? s.seconds : crossing(change, t.kind.from);
   t.peak = value;

@@ -53,6 +53,11 @@ struct RunLimits {
   double fullLoadPoint = 14.0;  // load point from which the load counts as full
   double longestRunSeconds = 60.0;
   double longestGapSeconds = 1.0;
+  // A GPS receiver without a fix reads zero. A fall to zero from this speed or more is taken for
+  // such a gap, and the last speed is held for as long as it lasts, up to `fixGapSeconds`; and a
+  // car whose first reading after zero is above it was moving already (no standing start).
+  double gpsJumpKmh = 25.0;
+  double fixGapSeconds = 3.0;
 };
 
 // Finds runs in one log, record by record. Speed runs and engine-speed runs are both tracked;
@@ -95,6 +100,7 @@ class RunDetector {
   };
   Change m_speedChange, m_rpmChange;
   double m_speed = 0, m_rpm = 0;
+  double m_zeroSince = -1;  // when the GPS speed fell to zero from a speed, -1 when it did not
 };
 
 }  // namespace zelt

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "analysis/cell_grid.h"
 #include "analysis/grid_report.h"
 #include "analysis/log_analysis.h"
@@ -208,6 +210,22 @@ TEST(CellGrid, ACancelledAnalysisSaysSo) {
   const auto result = analyzeLogs({folder / "a.zfl"}, {}, &cancel);
   EXPECT_TRUE(result.cancelled);
   EXPECT_EQ(result.grid.totalRecords(), 0u);
+}
+
+TEST(CellGrid, DamagedValuesInARecordNeitherCrashNorStretchTheTime) {
+  AnalysisFolder folder;
+  auto huge = runningRecord(0, 1e30F, 1e30F, std::numeric_limits<float>::infinity());
+  auto nan = runningRecord(0.1, std::numeric_limits<float>::quiet_NaN(), -1e30F, 20);
+  nan.timestamp = std::numeric_limits<double>::quiet_NaN();
+  auto after = runningRecord(0.2, 2441, 5, 20);
+  writeLog(folder / "damaged.zfl", {huge, nan, after});
+  const auto result = analyzeLogs({folder / "damaged.zfl"});
+  EXPECT_EQ(result.grid.at(0, 16, 26).records, 1u);  // load and speed held at the top
+  EXPECT_EQ(result.grid.at(0, 1, 0).records, 1u);    // and at the bottom
+  EXPECT_EQ(result.grid.at(0, 5, 12).records, 1u);
+  EXPECT_DOUBLE_EQ(result.grid.totalSeconds(), 0.0);  // no time across a timestamp that is no number
+  EXPECT_FALSE(cellGridCsv(result.grid).empty());
+  EXPECT_EQ(analysisNumber(1e300).substr(0, 5), "1e+30");
 }
 
 TEST(GridReport, CsvHasOneLinePerVisitedCellAndTheRecordsApart) {

@@ -78,6 +78,40 @@ TEST(AccelerationRuns, ARunBrokenByBrakingOrAStopIsNoRun) {
   EXPECT_EQ(result.runs[0].kind.name(), "0-60");
 }
 
+TEST(AccelerationRuns, AReceiverThatLosesItsFixForASecondDoesNotStopTheCar) {
+  AnalysisFolder folder;
+  auto records = gpsDrive();
+  // The reading of 70 km/h at 3 s is lost: the receiver reports zero for that second.
+  for (int i = 30; i < 40; ++i) records[static_cast<std::size_t>(i)].vehicleSpeed = 0;
+  writeLog(folder / "lost.zfl", records);
+  const auto result = analyzeLogs({folder / "lost.zfl"});
+  ASSERT_EQ(result.runs.size(), 3u);
+  // 60 km/h now lies 15/50 of the way from 45 (2 s) to 95 (4 s): 2.6 s as before, seen at 40.
+  const auto* to60 = findRun(result.runs, "0-60");
+  ASSERT_NE(to60, nullptr);
+  EXPECT_NEAR(to60->seconds, 1.6, 1e-3);
+  EXPECT_EQ(to60->lastRecord, 40);
+  const auto* to100 = findRun(result.runs, "0-100");
+  ASSERT_NE(to100, nullptr);
+  EXPECT_NEAR(to100->seconds, 3.2, 1e-3);
+  const auto* rolling = findRun(result.runs, "60-100");
+  ASSERT_NE(rolling, nullptr);
+  EXPECT_NEAR(rolling->seconds, 1.6, 1e-3);
+  EXPECT_EQ(rolling->firstRecord, 40);
+}
+
+TEST(AccelerationRuns, ACarAlreadyMovingWhenTheFirstFixComesMakesNoStandingStart) {
+  AnalysisFolder folder;
+  auto records = gpsDrive();
+  // No fix for the first two seconds: zero, then 45 km/h at once.
+  for (int i = 10; i < 20; ++i) records[static_cast<std::size_t>(i)].vehicleSpeed = 0;
+  writeLog(folder / "late.zfl", records);
+  const auto result = analyzeLogs({folder / "late.zfl"});
+  ASSERT_EQ(result.runs.size(), 1u);
+  EXPECT_EQ(result.runs[0].kind.name(), "60-100");
+  EXPECT_NEAR(result.runs[0].seconds, 1.6, 1e-3);
+}
+
 TEST(AccelerationRuns, WithoutGpsFullLoadPullsAreTimedByEngineSpeed) {
   AnalysisFolder folder;
   std::vector<TelemetryRecord> records;

@@ -60,8 +60,14 @@ display=${ZELT_DISPLAY:-:119}
 Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
-mkdir -p "$shots" "$work/shots"
-DISPLAY=$display build/gui/zelt-manager --no-splash --data-dir "$data" --analyze "$work/after.zfl" \
+mkdir -p "$shots" "$work/shots" "$work/cold"
+# The demo's map on the editor; the second drive against the first.
+DISPLAY=$display build/gui/zelt-manager --demo --no-splash --data-dir "$data" --analyze "$work/after.zfl" \
   --analyze-before "$work/before.zfl" --screenshots "$work/shots"
 cp "$work"/shots/TAnalysisForm-*.png "$work/shots/TUOZForm-Heat.png" "$shots"/
+# The differences from the map show while the engine is cold (the temperature correction): the
+# first drive, from a cold start.
+DISPLAY=$display build/gui/zelt-manager --demo --no-splash --data-dir "$data" --analyze "$work/before.zfl" \
+  --screenshots "$work/cold"
+cp "$work/cold/TAnalysisForm-Deviations.png" "$shots"/
 ls "$shots"

@@ -21,7 +21,7 @@ const char* kUsage =
     "  link identify --port PATH [--baud N]              print the controller's identification\n"
     "  link read     --port PATH -o OUT.zfd              read parameters and curves into a map file\n"
     "  link write    --port PATH IN.zfd [--params]       write curves (and parameters), verify by reading back\n"
-    "  link monitor  --port PATH --log OUT.zfl [--records N | --seconds S] [--with-maps]\n"
+    "  link monitor  --port PATH --log OUT.zfl [--records N | --seconds S] [--with-maps] [--gps PORT]\n"
     "                                                    record a log as the live window does\n"
     "  link mode     --port PATH MODE [ARG]              switch a service mode (0..6 or none, start, angle,\n"
     "                                                    test, wave, dry, analyzer)\n"

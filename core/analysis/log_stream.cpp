@@ -81,7 +81,9 @@ bool LogStream::open(const std::filesystem::path& path, std::string& error) {
     header = kLogHeaderWithCalibration;
   }
   m_count = static_cast<std::int64_t>(logRecordCount(m_size, header));
-  m_buffer.resize(kBlockRecords * kTelemetryRecordSize);
+  // A small log needs no more than its own size.
+  m_buffer.resize(static_cast<std::size_t>(std::min<std::int64_t>(m_count, kBlockRecords)) *
+                  kTelemetryRecordSize);
   return true;
 }
 

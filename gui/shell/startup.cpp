@@ -124,6 +124,9 @@ void Application::start() {
     // The demo shows the simulated controller's own curves and parameters at once, without
     // touching the stored "read after connect" choice.
     app.link().setReadDataAfterConnect(true);
+    // The simulated GPS receiver's speed goes into the demo's records and logs, so the log
+    // analysis finds runs in them; the stored GPS choice stays as it is.
+    app.link().setGpsOn(true);
     app.SettingForm->PortONClick();
   }
   if (!m_options.analyzeLogs.isEmpty()) {

@@ -28,7 +28,7 @@ for harness in build-fuzz/fuzz/fuzz_*; do
   mkdir -p "$corpus"
   case "$name" in
     fuzz_map_files) seeds=tests/data/maps ;;
-    fuzz_logs) seeds=tests/data/monitor ;;
+    fuzz_logs | fuzz_log_analysis) seeds=tests/data/monitor ;;
     fuzz_repository) seeds=tests/data/repository ;;
     fuzz_repo_service) seeds=$seeds_repo ;;
     *) seeds= ;;

@@ -15,6 +15,8 @@
 #include "UOZForm_f.h"
 #include "link/controller_link.h"
 #include "maps_captions.h"
+#include "monitor/AnalysisForm_f.h"
+#include "monitor/analysis_captions.h"
 #include "text/maps_texts.h"
 #include "text/params_texts.h"
 
@@ -106,6 +108,10 @@ void TUOZForm::buildControls() {
   bottom->addWidget(SaveTableToBlock_B);
   bottom->addWidget(AddData);
   bottom->addWidget(RepozitB);
+  auto* analysis = new QPushButton(QString::fromUtf8(analysis_text::kTitle), this);
+  analysis->setObjectName(QStringLiteral("LogAnalysisB"));
+  connect(analysis, &QPushButton::clicked, this, [this] { openLogAnalysis(m_app); });
+  bottom->addWidget(analysis);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);

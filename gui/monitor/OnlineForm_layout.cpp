@@ -16,7 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "AnalysisForm_f.h"
 #include "OnlineForm_f.h"
+#include "analysis_captions.h"
 #include "monitor/playback_cursor.h"
 #include "log_captions.h"
 #include "online_captions.h"
@@ -286,6 +288,10 @@ QWidget* TOnlineForm::buildBottomBar() {
   AddOnline->setObjectName(QStringLiteral("AddOnline"));
   connect(AddOnline, &QPushButton::clicked, this, &TOnlineForm::AddOnlineClick);
   row->addWidget(AddOnline);
+  auto* analysis = new QPushButton(QString::fromUtf8(analysis_text::kTitle), bar);
+  analysis->setObjectName(QStringLiteral("LogAnalysisB"));
+  connect(analysis, &QPushButton::clicked, this, [this] { openLogAnalysis(m_app); });
+  row->addWidget(analysis);
   return bar;
 }
 

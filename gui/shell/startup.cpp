@@ -11,6 +11,7 @@
 #include "data_folder.h"
 #include "link/SettingForm_f.h"
 #include "maps/UOZForm_f.h"
+#include "monitor/AnalysisForm_f.h"
 #include "monitor/OnlineFormAdd_f.h"
 #include "monitor/OnlineForm_f.h"
 #include "params/ParamsForm_f.h"
@@ -25,6 +26,7 @@ void saveAllScreenshots(AppContext& app, const QString& folder) {
   app.OnlineFormAdd->saveScreenshots(folder);
   app.ParamsForm->saveScreenshots(folder);
   app.SettingForm->saveScreenshots(folder);
+  saveAnalysisScreenshots(app, folder);
 }
 
 void initialiseApplication(QApplication& app) {
@@ -44,6 +46,8 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   parser.addOption({"demo", "Start the built-in simulated controller and connect to it."});
   parser.addOption({"no-splash", "Do not show the splash window."});
   parser.addOption({"sim-arg", "An option passed to the demo's simulator (repeatable).", "ARG"});
+  parser.addOption({"analyze", "Open the log analysis window on this log (repeatable) and analyse.", "LOG"});
+  parser.addOption({"analyze-before", "A log of before the change of the map, for the comparison (repeatable).", "LOG"});
   parser.addOption({"screenshots", "Save a picture of every window into DIR after a few seconds, then quit.", "DIR"});
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
@@ -65,6 +69,8 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   options.splash = !parser.isSet("no-splash");
   options.simulatorArguments = parser.values("sim-arg");
   options.screenshotsDir = parser.value("screenshots");
+  options.analyzeLogs = parser.values("analyze");
+  options.analyzeBeforeLogs = parser.values("analyze-before");
   return true;
 }
 
@@ -118,7 +124,16 @@ void Application::start() {
     // The demo shows the simulated controller's own curves and parameters at once, without
     // touching the stored "read after connect" choice.
     app.link().setReadDataAfterConnect(true);
+    // The simulated GPS receiver's speed goes into the demo's records and logs, so the log
+    // analysis finds runs in them; the stored GPS choice stays as it is.
+    app.link().setGpsOn(true);
     app.SettingForm->PortONClick();
+  }
+  if (!m_options.analyzeLogs.isEmpty()) {
+    TAnalysisForm* analysis = openLogAnalysis(app);
+    analysis->addLogs(m_options.analyzeLogs);
+    analysis->addLogs(m_options.analyzeBeforeLogs, true);
+    analysis->startAnalysis();
   }
   if (!m_options.screenshotsDir.isEmpty()) {
     const QString folder = m_options.screenshotsDir;

@@ -17,6 +17,8 @@ struct StartOptions {
   QStringList simulatorArguments;
   QString screenshotsDir;  // when set: picture every window after a few seconds, then quit
   int screenshotDelayMs = 4000;
+  QStringList analyzeLogs;        // logs to open in the log analysis window at start
+  QStringList analyzeBeforeLogs;  // and those of before a change of the map
 };
 
 // Reads the command line: --data-dir DIR, --demo, --no-splash, --sim-arg ARG; --help and

@@ -120,6 +120,8 @@ int showOscillogram(const std::string& path, Style style) {
 }  // namespace
 
 int runLogCommand(const QStringList& args) {
+  if (args.size() >= 2 && args[1] == "analyze") return runLogAnalyze(args);
+  if (args.size() >= 2 && args[1] == "runs") return runLogRuns(args);
   if (args.size() < 2 || args[1] != "show") {
     return fail("usage: zelt-cli log show FILE [--csv | --json]");
   }

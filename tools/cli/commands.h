@@ -8,6 +8,9 @@ namespace zelt::cli {
 int runLinkCommand(const QStringList& args);
 int runMapCommand(const QStringList& args);
 int runLogCommand(const QStringList& args);
+// `log analyze` and `log runs` (args from "log" on).
+int runLogAnalyze(const QStringList& args);
+int runLogRuns(const QStringList& args);
 
 // Prints "zelt-cli: <message>" on standard error and returns 1.
 int fail(const std::string& message);

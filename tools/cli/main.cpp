@@ -21,7 +21,7 @@ const char* kUsage =
     "  link identify --port PATH [--baud N]              print the controller's identification\n"
     "  link read     --port PATH -o OUT.zfd              read parameters and curves into a map file\n"
     "  link write    --port PATH IN.zfd [--params]       write curves (and parameters), verify by reading back\n"
-    "  link monitor  --port PATH --log OUT.zfl [--records N | --seconds S] [--with-maps]\n"
+    "  link monitor  --port PATH --log OUT.zfl [--records N | --seconds S] [--with-maps] [--gps PORT]\n"
     "                                                    record a log as the live window does\n"
     "  link mode     --port PATH MODE [ARG]              switch a service mode (0..6 or none, start, angle,\n"
     "                                                    test, wave, dry, analyzer)\n"
@@ -31,6 +31,10 @@ const char* kUsage =
     "  map show      FILE [--into N] [--json]            print a .zfd, .z5u or .kvz map\n"
     "  map convert   IN OUT.zfd [--into N]               load a map and save it as .zfd\n"
     "  log show      FILE [--csv | --json]               print the records of a .zfl or samples of a .zfo\n"
+    "  log analyze   LOG... [--csv | --json] [--map FILE] [--tolerance DEG]\n"
+    "                                                    where the engine ran on the map, cell by cell\n"
+    "  log runs      LOG... [--json]                     acceleration runs (GPS 0-60, 0-100, 60-100 km/h;\n"
+    "                                                    2000-5000 rpm at full load without GPS)\n"
     "Link commands take --timeout S (default 10): give up after S seconds without progress.\n";
 
 }  // namespace

@@ -16,6 +16,7 @@ void addMonitorOptions(QCommandLineParser& parser) {
   parser.addOption({"records", "Stop after N records.", "N"});
   parser.addOption({"seconds", "Stop after S seconds.", "S"});
   parser.addOption({"with-maps", "Store the calibration set in the log."});
+  parser.addOption({"gps", "GPS receiver port: its speed goes into the records.", "PORT"});
 }
 
 int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
@@ -32,10 +33,25 @@ int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
     return fail("give --records N or --seconds S");
   }
 
+  auto& link = session.link();
+  // The GPS receiver is opened by the link when it connects, as in the live window.
+  QtSerialPort gps;
+  if (parser.isSet("gps")) {
+    SerialSettings settings;
+    settings.portName = parser.value("gps");
+    settings.baudRate = 4800;
+    gps.setSettings(settings);
+    gps.onReceived = [&link] { link.gpsBytesReceived(); };
+    link.setGpsPort(&gps);
+    link.setGpsOn(true);
+  }
+  struct GpsDetach {
+    ControllerLink& link;
+    ~GpsDetach() { link.setGpsPort(nullptr); }
+  } detach{link};
   if (!session.connectAndIdentify()) {
     return fail(session.error());
   }
-  auto& link = session.link();
   // The log carries the controller's curves when asked, as the live window does with the map
   // window's set; they are read first so the log holds what the controller runs.
   if (parser.isSet("with-maps") && !session.readTables()) {

@@ -11,12 +11,36 @@ constexpr double kRpmGridA[27] = {610,  651,  698,  751,  814,  888,  977,  1085
 constexpr double kRpmGridB[18] = {476, 500, 526, 556, 588, 625, 667, 714, 769, 833, 909, 1000, 1111, 1250, 1429, 1667, 2000, 2500};
 constexpr double kTemperatureGrid[16] = {-30, -20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
-// Phases of one drive cycle, in seconds from its start.
-constexpr double kStopEnd = 3;
-constexpr double kCrankEnd = 5;
-constexpr double kIdleEnd = 15;
-constexpr double kDriveEnd = 55;
-constexpr double kCycle = 65;
+// Lengths of the fixed phases, s.
+constexpr double kStopTime = 3;
+constexpr double kCrankTime = 2;
+constexpr double kIdleTime = 10;
+constexpr double kCruiseTime = 6;
+
+// Road speed per 1000 rpm in each gear (km/h) and the car's acceleration at full load and full
+// torque in that gear (km/h per second).
+constexpr double kKmhPer1000[5] = {8.0, 14.5, 21.0, 28.0, 34.0};
+constexpr double kGearPull[5] = {15.0, 10.5, 7.5, 5.4, 4.2};
+constexpr double kLaunchRpm = 2300;  // the clutch slips at this speed until the car catches up
+constexpr double kTopSpeedOfLaunch = 105;
+constexpr double kCruiseSpeed = 36;   // third gear, about 1700 rpm
+constexpr double kPullEndRpm = 5900;  // just past the rev limiter's 5800
+constexpr double kShiftTime = 0.35;
+
+// The engine's torque over its speed, 0.55 .. 1, best about 3600 rpm.
+double torqueShape(double rpm) {
+  const double x = (rpm - 3600) / 4200;
+  return std::clamp(1 - x * x, 0.55, 1.0);
+}
+
+// The advance this engine likes best at a speed and load, and how much of its pull it keeps
+// with another advance: about 1.5 % per degree too little, more when too much.
+double advanceEfficiency(double advance, double rpm, double load) {
+  const double best = std::clamp(8 + rpm / 160, 10.0, 34.0) - (load - 1) * 0.45;
+  const double d = advance - best;
+  const double loss = d < 0 ? -d * 0.015 : d * d * 0.004;
+  return std::clamp(1 - loss, 0.55, 1.02);
+}
 
 double approach(double value, double target, double rate, double dt) {
   const double step = rate * dt;
@@ -44,64 +68,126 @@ double curveAt(const CalibrationSet& calibration, int slot, const double* grid, 
 
 EngineModel::EngineModel(unsigned seed) : m_rng(seed) {}
 
+void EngineModel::enter(Phase phase) {
+  m_phase = phase;
+  m_phaseTime = 0;
+  if (phase == Phase::Launch) {
+    m_gear = 1;
+    m_shiftLeft = 0;
+    std::uniform_real_distribution<double> shift(5000, 5400);
+    m_shiftRpm = shift(m_rng);
+  }
+}
+
+void EngineModel::stepDrive(double dt, double& targetLoad) {
+  const int g = m_gear - 1;
+  const double wheelRpm = m_speed / kKmhPer1000[g] * 1000;
+  const double drag = 0.15 + 0.0001 * m_speed * m_speed;  // rolling and air, km/h per second
+  double pull = 0;
+  if (m_shiftLeft > 0) {
+    m_shiftLeft -= dt;
+  } else {
+    const double load01 = (m_load - 1) / 15.9375;
+    pull = kGearPull[g] * load01 * torqueShape(m_rpm) * advanceEfficiency(m_lastAdvance, m_rpm, m_load);
+  }
+  switch (m_phase) {
+    case Phase::Launch:
+      targetLoad = 16;
+      if (m_rpm >= m_shiftRpm && m_gear < 4 && m_shiftLeft <= 0) {
+        ++m_gear;
+        m_shiftLeft = kShiftTime;
+      }
+      if (m_speed >= kTopSpeedOfLaunch) {
+        m_gear = 4;
+        enter(Phase::Overrun);
+      }
+      break;
+    case Phase::Overrun:
+      targetLoad = 1;
+      m_overrun = true;
+      pull = -5;  // engine braking and a touch of the brake
+      if (m_speed <= kCruiseSpeed + 6 && m_gear == 4) {
+        m_gear = 3;
+      }
+      if (m_speed <= kCruiseSpeed) enter(Phase::Cruise);
+      break;
+    case Phase::Cruise:
+      targetLoad = 5;
+      pull = drag + (kCruiseSpeed - m_speed) * 0.5;
+      if (m_phaseTime >= kCruiseTime) enter(Phase::Pull);
+      break;
+    case Phase::Pull:
+      targetLoad = 16;
+      if (m_rpm >= kPullEndRpm) enter(Phase::Braking);
+      break;
+    case Phase::Braking:
+      targetLoad = 1;
+      m_overrun = true;
+      pull = -7;
+      // Change down while the engine would fall below 1300 rpm; at a crawl the clutch opens.
+      if (m_gear > 1 && wheelRpm < 1300) --m_gear;
+      break;
+    default: break;
+  }
+  m_speed = std::max(0.0, m_speed + (pull - drag) * dt);
+  const double rpmInGear = m_speed / kKmhPer1000[m_gear - 1] * 1000;
+  if (m_phase == Phase::Launch && m_gear == 1 && rpmInGear < kLaunchRpm) {
+    m_rpm = approach(m_rpm, kLaunchRpm, 1500, dt);
+  } else if (m_shiftLeft > 0) {
+    m_rpm = approach(m_rpm, rpmInGear, 6000, dt);
+  } else {
+    m_rpm = rpmInGear;
+  }
+  if (m_phase == Phase::Braking && m_speed < 8) {
+    m_speed = 0;
+    enter(Phase::IdleAfter);
+  }
+}
+
 void EngineModel::step(double dt) {
-  m_time = std::fmod(m_time + dt, kCycle);
+  m_phaseTime += dt;
   std::normal_distribution<double> jitter(0.0, 1.0);
   double targetRpm = 0;
   double targetLoad = 1;
   m_overrun = false;
-  if (m_time < kStopEnd) {
-    m_mode = WorkMode::Stop;
-    targetRpm = 0;
-  } else if (m_time < kCrankEnd) {
-    m_mode = WorkMode::Cranking;
-    targetRpm = 250 + 20 * jitter(m_rng);
-    targetLoad = 12;
-  } else if (m_time < kIdleEnd) {
-    m_mode = WorkMode::Idle;
-    targetRpm = 850 + 15 * jitter(m_rng) + std::max(0.0, (60 - m_coolant) * 6);
-    targetLoad = 3;
-  } else if (m_time < kDriveEnd) {
-    // Accelerate, cruise, a pull to near the top, overrun back down.
-    const double t = m_time - kIdleEnd;
-    m_mode = WorkMode::Running;
-    if (t < 8) {
-      targetRpm = 1200 + t * 450;
+  switch (m_phase) {
+    case Phase::Stop:
+      m_mode = WorkMode::Stop;
+      m_speed = 0;
+      m_rpm = std::max(0.0, approach(m_rpm, 0, 900, dt));
+      if (m_phaseTime >= kStopTime) enter(Phase::Cranking);
+      break;
+    case Phase::Cranking:
+      m_mode = WorkMode::Cranking;
+      targetRpm = 250 + 20 * jitter(m_rng);
       targetLoad = 12;
-    } else if (t < 20) {
-      targetRpm = 2800 + 80 * std::sin(t);
-      targetLoad = 7;
-    } else if (t < 28) {
-      targetRpm = 2800 + (t - 20) * 400;
-      targetLoad = 16;
-    } else {
-      targetRpm = std::max(1100.0, 6000 - (t - 28) * 420);
-      targetLoad = 1;
-      m_overrun = true;
-    }
-  } else {
-    m_mode = WorkMode::Idle;
-    targetRpm = 850 + 15 * jitter(m_rng);
-    targetLoad = 3;
+      m_rpm = std::max(0.0, approach(m_rpm, targetRpm, 1500, dt));
+      if (m_phaseTime >= kCrankTime) enter(Phase::Idle);
+      break;
+    case Phase::Idle:
+    case Phase::IdleAfter:
+      m_mode = WorkMode::Idle;
+      targetRpm = 850 + 15 * jitter(m_rng) + std::max(0.0, (60 - m_coolant) * 6);
+      targetLoad = 3;
+      m_speed = 0;
+      m_rpm = std::max(0.0, approach(m_rpm, targetRpm, 1500, dt));
+      if (m_phaseTime >= kIdleTime) enter(m_phase == Phase::Idle ? Phase::Launch : Phase::Stop);
+      break;
+    default:
+      m_mode = WorkMode::Running;
+      stepDrive(dt, targetLoad);
+      break;
   }
-  m_rpm = std::max(0.0, approach(m_rpm, targetRpm, m_mode == WorkMode::Stop ? 900 : 1500, dt));
   m_load = std::clamp(approach(m_load, targetLoad, 8, dt), 1.0, 16.9375);
   m_coolant = std::min(90.0, m_coolant + (m_rpm > 0 ? 0.8 : 0.0) * dt);
-  const double targetSpeed = m_mode == WorkMode::Running ? m_rpm / 40.0 : 0.0;
-  m_speed = approach(m_speed, targetSpeed, 15, dt);
 }
 
 double EngineModel::advance(const CalibrationSet& calibration) const {
   double angle = 0;
   switch (m_mode) {
-    case WorkMode::Stop:
-      return 0;
-    case WorkMode::Cranking:
-      angle = curveAt(calibration, kStartSlot, kRpmGridB, 18, m_rpm);
-      break;
-    case WorkMode::Idle:
-      angle = curveAt(calibration, kIdleSlot, kRpmGridB, 18, m_rpm);
-      break;
+    case WorkMode::Stop: return 0;
+    case WorkMode::Cranking: angle = curveAt(calibration, kStartSlot, kRpmGridB, 18, m_rpm); break;
+    case WorkMode::Idle: angle = curveAt(calibration, kIdleSlot, kRpmGridB, 18, m_rpm); break;
     case WorkMode::Running: {
       const int curve = std::clamp(static_cast<int>(m_load), 1, 16);
       angle = curveAt(calibration, CalibrationSet::slotOf(m_characteristic, curve), kRpmGridA, 27, m_rpm);
@@ -134,15 +220,15 @@ std::array<std::uint8_t, 19> EngineModel::infoPacket(const CalibrationSet& calib
     case 4:  // self-oscillation: a steady fast sweep
       rpm = 1500;
       break;
-    default:
-      break;
+    default: break;
   }
+  m_lastAdvance = angle;
   std::uniform_int_distribution<int> chance(0, 999);
   std::uint8_t flags = static_cast<std::uint8_t>(m_characteristic & 3);
-  if (rpm > 5800) flags |= 1u << 2;                          // rev limiter
+  if (rpm > 5800) flags |= 1u << 2;                           // rev limiter
   if (mode == WorkMode::Idle || m_overrun) flags |= 1u << 3;  // idle switch closed
   if (m_overrun && rpm > 1500) flags |= 1u << 4;              // idle fuel cut-off valve
-  if (m_coolant > 85) flags |= 1u << 5;                        // power output (fan)
+  if (m_coolant > 85) flags |= 1u << 5;                       // power output (fan)
   std::uint8_t errors = 0;
   if (angle > 45) errors |= 1u << 0;
   if (chance(m_rng) < 3) errors |= 1u << 1;
@@ -152,7 +238,8 @@ std::array<std::uint8_t, 19> EngineModel::infoPacket(const CalibrationSet& calib
   const auto period = rpm < 153 ? 0xFFFF : static_cast<unsigned>(10000000.0 / rpm);
   const double kpa = mode == WorkMode::Stop ? 100 : 20 + (m_load - 1) * 5.3;
   const auto mapCode = static_cast<unsigned>(std::clamp((kpa / 20.9 - 0.6) / 0.0048828125, 0.0, 1023.0));
-  const auto coolantCode = static_cast<unsigned>(std::clamp((4.5 - m_coolant * 0.035) / 0.0048828125, 0.0, 1023.0));
+  const auto coolantCode =
+      static_cast<unsigned>(std::clamp((4.5 - m_coolant * 0.035) / 0.0048828125, 0.0, 1023.0));
   const double supply = rpm > 400 ? 14.1 : (mode == WorkMode::Cranking ? 10.5 : 12.4);
 
   p[0] = static_cast<std::uint8_t>(mode);

@@ -12,9 +12,13 @@ namespace zelt::sim {
 // Work modes the controller reports in the low nibble of the mode byte.
 enum class WorkMode : std::uint8_t { Stop = 0, Cranking = 1, Idle = 2, Running = 3 };
 
-// A small engine on a drive cycle: stop, cranking, idle, a drive with acceleration, cruise and
-// overrun, back to idle, now and then a stop. The advance it reports is looked up in the
-// simulated controller's own calibration set, so a map written to it shows in the live advance.
+// A small engine in a car on a drive cycle: stop, cranking, idle, a full-throttle start from
+// standstill through the gears past 100 km/h, overrun down to a slow cruise in third gear, a
+// full-load pull in third from below 2000 rpm to the rev limiter, braking to a stop, idle, and
+// again. The car's speed (the GPS speed) follows from the engine's pull in each gear, and the
+// pull grows with an advance nearer the engine's best, so a better map makes faster runs. The
+// advance it reports is looked up in the simulated controller's own calibration set, so a map
+// written to it shows in the live advance.
 class EngineModel {
  public:
   explicit EngineModel(unsigned seed = 1);
@@ -41,8 +45,17 @@ class EngineModel {
   [[nodiscard]] double advance(const CalibrationSet& calibration) const;
 
  private:
+  enum class Phase { Stop, Cranking, Idle, Launch, Overrun, Cruise, Pull, Braking, IdleAfter };
+  void stepDrive(double dt, double& targetLoad);
+  void enter(Phase phase);
+
   std::mt19937 m_rng;
-  double m_time = 0;       // time within the cycle, s
+  Phase m_phase = Phase::Stop;
+  double m_phaseTime = 0;  // time in the current phase, s
+  int m_gear = 1;
+  double m_shiftLeft = 0;    // s of a gear change still to go
+  double m_shiftRpm = 5200;  // the driver's shift point of this drive
+  double m_lastAdvance = 0;  // the advance last reported, which shapes the engine's pull
   double m_rpm = 0;
   double m_load = 1;
   double m_coolant = 18;
@@ -54,6 +67,7 @@ class EngineModel {
 };
 
 // Linear interpolation of a curve over its grid, held at the ends.
-[[nodiscard]] double curveAt(const CalibrationSet& calibration, int slot, const double* grid, int points, double x);
+[[nodiscard]] double curveAt(const CalibrationSet& calibration, int slot, const double* grid, int points,
+                             double x);
 
 }  // namespace zelt::sim

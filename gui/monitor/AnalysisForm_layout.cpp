@@ -1,0 +1,197 @@
+#include <qcustomplot.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "AnalysisForm_f.h"
+#include "analysis/grid_report.h"
+#include "analysis_captions.h"
+#include "text/analysis_texts.h"
+
+namespace zelt {
+namespace {
+
+QString tr8(const char* text) {
+  return QString::fromUtf8(text);
+}
+QString tr8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QTableWidget* makeTable(QWidget* parent, const char* name, const QStringList& headers) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setObjectName(QString::fromUtf8(name));
+  table->setHorizontalHeaderLabels(headers);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->verticalHeader()->setVisible(false);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setStretchLastSection(true);
+  return table;
+}
+
+}  // namespace
+
+void TAnalysisForm::buildControls() {
+  auto listBox = [this](const char* title, QListWidget*& list, QPushButton*& add, QPushButton*& remove,
+                        const char* name) {
+    auto* box = new QWidget(this);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new QLabel(tr8(title), box));
+    list = new QListWidget(box);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setMaximumHeight(90);
+    v->addWidget(list);
+    auto* row = new QHBoxLayout;
+    add = new QPushButton(tr8(analysis_text::kAdd), box);
+    remove = new QPushButton(tr8(analysis_text::kRemove), box);
+    row->addWidget(add);
+    row->addWidget(remove);
+    row->addStretch(1);
+    v->addLayout(row);
+    return box;
+  };
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(listBox(analysis_text::kLogs, Logs, AddLogs, RemoveLogs, "Logs"), 1);
+  lists->addWidget(
+      listBox(analysis_text::kBeforeLogs, BeforeLogs, AddBeforeLogs, RemoveBeforeLogs, "BeforeLogs"), 1);
+
+  Analyze = new QPushButton(tr8(analysis_text::kAnalyze), this);
+  Analyze->setObjectName(QStringLiteral("Analyze"));
+  Cancel = new QPushButton(tr8(analysis_text::kCancel), this);
+  Cancel->setObjectName(QStringLiteral("Cancel"));
+  Cancel->setEnabled(false);
+  Progress = new QProgressBar(this);
+  Progress->setObjectName(QStringLiteral("Progress"));
+  Progress->setRange(0, 100);
+  Progress->setValue(0);
+  ExportCsv = new QPushButton(tr8(analysis_text::kExportCsv), this);
+  ExportCsv->setObjectName(QStringLiteral("ExportCsv"));
+  ExportCsv->setEnabled(false);
+  ShowOnMap = new QCheckBox(tr8(analysis_text::kShowOnMap), this);
+  ShowOnMap->setObjectName(QStringLiteral("ShowOnMap"));
+  ShowOnMap->setChecked(true);
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(Analyze);
+  actions->addWidget(Cancel);
+  actions->addWidget(Progress, 1);
+  actions->addWidget(ShowOnMap);
+  actions->addWidget(ExportCsv);
+  Status = new QLabel(this);
+  Status->setObjectName(QStringLiteral("Status"));
+  Status->setWordWrap(true);
+  Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  Pages = new QTabWidget(this);
+  Pages->setObjectName(QStringLiteral("Pages"));
+
+  // The grid page.
+  auto* gridPage = new QWidget(Pages);
+  auto* gv = new QVBoxLayout(gridPage);
+  auto* gridTop = new QHBoxLayout;
+  GridCharacteristic = new QComboBox(gridPage);
+  GridCharacteristic->setObjectName(QStringLiteral("GridCharacteristic"));
+  for (int c : {0, 1, 2, 3, kIdleCharacteristic}) {
+    GridCharacteristic->addItem(QString::fromStdString(characteristicName(c)), c);
+  }
+  GridFigure = new QComboBox(gridPage);
+  GridFigure->setObjectName(QStringLiteral("GridFigure"));
+  for (const auto text : kCellFigureTexts) GridFigure->addItem(tr8(text));
+  gridTop->addWidget(new QLabel(tr8(analysis_text::kCharacteristic), gridPage));
+  gridTop->addWidget(GridCharacteristic);
+  gridTop->addSpacing(12);
+  gridTop->addWidget(new QLabel(tr8(analysis_text::kFigure), gridPage));
+  gridTop->addWidget(GridFigure);
+  gridTop->addStretch(1);
+  gv->addLayout(gridTop);
+  Grid = new CellGridView(gridPage);
+  Grid->setObjectName(QStringLiteral("Grid"));
+  gv->addWidget(Grid, 1);
+  GridReadout = new QLabel(tr8(analysis_text::kGridHint), gridPage);
+  GridReadout->setObjectName(QStringLiteral("GridReadout"));
+  GridReadout->setWordWrap(true);
+  GridReadout->setMinimumHeight(2 * GridReadout->fontMetrics().height() + 4);
+  gv->addWidget(GridReadout);
+  Pages->addTab(gridPage, tr8(analysis_text::kPageGrid));
+  connect(GridCharacteristic, &QComboBox::currentIndexChanged, this,
+          [this] { Grid->setCharacteristic(GridCharacteristic->currentData().toInt()); });
+  connect(GridFigure, &QComboBox::currentIndexChanged, this,
+          [this](int i) { Grid->setFigure(static_cast<CellFigure>(i)); });
+
+  // The deviations page.
+  auto* devPage = new QWidget(Pages);
+  auto* dv = new QVBoxLayout(devPage);
+  auto* devTop = new QHBoxLayout;
+  Tolerance = new QDoubleSpinBox(devPage);
+  Tolerance->setObjectName(QStringLiteral("Tolerance"));
+  Tolerance->setRange(0, 30);
+  Tolerance->setSingleStep(0.5);
+  Tolerance->setValue(1.0);
+  devTop->addWidget(new QLabel(tr8(analysis_text::kTolerance), devPage));
+  devTop->addWidget(Tolerance);
+  devTop->addStretch(1);
+  dv->addLayout(devTop);
+  Deviations =
+      makeTable(devPage, "Deviations",
+                {QStringLiteral("Калибровка"), QStringLiteral("Расход"), QStringLiteral("Обороты"),
+                 QStringLiteral("Записей"), QStringLiteral("Время, с"), QStringLiteral("УОЗ, °"),
+                 QStringLiteral("По карте, °"), QStringLiteral("Разница, °"), QStringLiteral("ОЖ, °C")});
+  dv->addWidget(Deviations, 1);
+  Pages->addTab(devPage, tr8(analysis_text::kPageDeviations));
+  connect(Tolerance, &QDoubleSpinBox::valueChanged, this, [this] { fillDeviations(); });
+  connect(Deviations, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    const auto v = Deviations->item(row, 0)->data(Qt::UserRole).toList();
+    if (v.size() == 3) selectOnMap({v[0].toInt(), v[1].toInt(), v[2].toInt()});
+  });
+
+  // The runs page.
+  Runs = makeTable(Pages, "Runs",
+                   {QStringLiteral("Набор"), QStringLiteral("Журнал"), QStringLiteral("Заезд"),
+                    QStringLiteral("Время, с"), QStringLiteral("Записи"), QStringLiteral("УОЗ, °"),
+                    QStringLiteral("ОЖ, °C"), QStringLiteral("Напряжение, В")});
+  Runs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Pages->addTab(Runs, tr8(analysis_text::kPageRuns));
+  connect(Runs, &QTableWidget::itemSelectionChanged, this, [this] { drawRunChart(); });
+
+  // The comparison page: the table above, the chart of the chosen runs below.
+  auto* split = new QSplitter(Qt::Vertical, Pages);
+  Comparison = makeTable(
+      split, "Comparison",
+      {QStringLiteral("Заезд"), QStringLiteral("До: число"), QStringLiteral("До: лучшее, с"),
+       QStringLiteral("До: медиана, с"), QStringLiteral("После: число"), QStringLiteral("После: лучшее, с"),
+       QStringLiteral("После: медиана, с"), QStringLiteral("Разница лучших, с"),
+       QStringLiteral("Разница медиан, с"), QStringLiteral("Итог")});
+  Comparison->setSelectionMode(QAbstractItemView::SingleSelection);
+  RunChart = new QCustomPlot(split);
+  RunChart->setObjectName(QStringLiteral("RunChart"));
+  RunChart->setMinimumHeight(220);
+  RunChart->legend->setVisible(true);
+  RunChart->xAxis->setLabel(tr8(analysis_text::kTimeAxis));
+  split->addWidget(Comparison);
+  split->addWidget(RunChart);
+  split->setStretchFactor(1, 2);
+  Pages->addTab(split, tr8(analysis_text::kPageComparison));
+  connect(Comparison, &QTableWidget::itemSelectionChanged, this, [this] { drawRunChart(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(lists);
+  layout->addLayout(actions);
+  layout->addWidget(Status);
+  layout->addWidget(Pages, 1);
+  resize(900, 680);
+}
+
+}  // namespace zelt

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <qcustomplot.h>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "analysis/analysis_test_support.h"
+#include "analysis/grid_report.h"
+#include "maps/UOZForm_f.h"
+#include "monitor/AnalysisForm_f.h"
+#include "monitor/OnlineForm_f.h"
+#include "support/test_app.h"
+
+namespace zelt::test {
+namespace {
+
+// A drive with GPS: 15 s at 3005 rpm on "Бензин 2", load curve 7, then from standstill to
+// 110 km/h at 10 km/h a second, ten records a second.
+QString driveLog(const QTemporaryDir& dir, const QString& name, double secondsTo100) {
+  std::vector<TelemetryRecord> records;
+  for (int i = 0; i < 150; ++i) {
+    auto r = runningRecord(0.1 * i, 3005, 7.5F, 25);
+    r.flagByte = 2;
+    records.push_back(r);
+  }
+  const double rate = 100.0 / secondsTo100;
+  for (int i = 0; i <= static_cast<int>(110 / rate * 10); ++i) {
+    auto r = runningRecord(15 + 0.1 * i, 2000, 16, 20);
+    r.vehicleSpeed = static_cast<float>(rate * 0.1 * i);
+    records.push_back(r);
+  }
+  const QString path = dir.filePath(name);
+  writeLog(path.toStdString(), records);
+  return path;
+}
+
+QCPAbstractPlottable* visitBars(TUOZForm& form) {
+  for (int i = 0; i < form.GraphUOZ->plottableCount(); ++i)
+    if (form.GraphUOZ->plottable(i)->name() == QStringLiteral("VisitShare"))
+      return form.GraphUOZ->plottable(i);
+  return nullptr;
+}
+
+TEST(LogAnalysisWindow, OpensFromTheLiveAndTheMapWindowAsOneWindow) {
+  TestApp app;
+  auto* fromLive = app.context().OnlineForm->findChild<QPushButton*>(QStringLiteral("LogAnalysisB"));
+  auto* fromMap = app.context().UOZForm->findChild<QPushButton*>(QStringLiteral("LogAnalysisB"));
+  ASSERT_NE(fromLive, nullptr);
+  ASSERT_NE(fromMap, nullptr);
+  EXPECT_EQ(fromLive->text(), QStringLiteral("Анализ журналов"));
+  fromLive->click();
+  auto* window = openLogAnalysis(app.context());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Анализ журналов"));
+  fromMap->click();
+  EXPECT_EQ(openLogAnalysis(app.context()), window);
+  window->close();
+}
+
+TEST(LogAnalysisWindow, AnalysesOffTheUiThreadAndShowsGridReadoutRunsAndTheMapBars) {
+  TestApp app;
+  QTemporaryDir dir;
+  auto* window = openLogAnalysis(app.context());
+  window->addLogs(
+      {driveLog(dir, QStringLiteral("after1.zfl"), 9), driveLog(dir, QStringLiteral("after2.zfl"), 9.5)});
+  window->addLogs({driveLog(dir, QStringLiteral("before.zfl"), 10)}, true);
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->Analyze->click();
+  EXPECT_FALSE(window->Analyze->isEnabled());
+  EXPECT_TRUE(window->Cancel->isEnabled());
+  ASSERT_TRUE(finished.wait(20000));
+  EXPECT_TRUE(window->Analyze->isEnabled());
+  EXPECT_FALSE(window->Cancel->isEnabled());
+  EXPECT_EQ(window->Progress->value(), 100);
+  ASSERT_NE(window->result(), nullptr);
+
+  // The grid shows the characteristic the engine ran on most; the cell under the mouse is read
+  // out in Russian.
+  EXPECT_EQ(window->Grid->characteristic(), 2);
+  const CellIndex cell{2, 7, 15};  // 3005 rpm
+  QTest::mouseMove(window->Grid, window->Grid->cellCentre(cell));
+  EXPECT_EQ(window->GridReadout->text().toStdString(), cellReadout(window->result()->grid, cell));
+  EXPECT_TRUE(window->GridReadout->text().startsWith(
+      QStringLiteral("Бензин 2, Расход №7, 3005 об/мин: записей 300")));
+
+  // A click selects that point in the map editor.
+  TUOZForm& map = *app.context().UOZForm;
+  QTest::mouseClick(window->Grid, Qt::LeftButton, {}, window->Grid->cellCentre(cell));
+  EXPECT_EQ(map.characteristic(), 2);
+  EXPECT_EQ(map.RashNum->value(), 7);
+  EXPECT_EQ(map.editor().selectedPoint(), 15);
+  // The editor's curve carries the visit shares: all of this curve's time is at 3005 rpm.
+  auto* bars = dynamic_cast<QCPBars*>(visitBars(map));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_TRUE(bars->visible());
+  double atPoint = 0;
+  double elsewhere = 0;
+  for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
+    (it->key == 3005 ? atPoint : elsewhere) += it->value;
+  EXPECT_GT(atPoint, 0);
+  EXPECT_EQ(elsewhere, 0);
+  window->ShowOnMap->setChecked(false);
+  EXPECT_FALSE(bars->visible());
+
+  // Runs of both sets and their comparison; the chart overlays the chosen kind's runs.
+  EXPECT_EQ(window->Runs->rowCount(), 9);  // 0-60, 0-100, 60-100 in each of three logs
+  ASSERT_EQ(window->Comparison->rowCount(), 3);
+  EXPECT_EQ(window->Comparison->item(1, 0)->text(), QStringLiteral("0-100"));
+  EXPECT_EQ(window->Comparison->item(1, 1)->text(), QStringLiteral("1"));
+  EXPECT_EQ(window->Comparison->item(1, 4)->text(), QStringLiteral("2"));
+  EXPECT_TRUE(window->Comparison->item(1, 9)->text().contains(QStringLiteral("мало заездов")));
+  window->Comparison->selectRow(1);
+  EXPECT_EQ(window->RunChart->graphCount(), 3);
+
+  // The grid goes out as CSV.
+  const QString csv = dir.filePath(QStringLiteral("grid.csv"));
+  window->chooseCsvFile = [&](QWidget*) { return csv; };
+  window->ExportCsv->click();
+  QFile f(csv);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), cellGridCsv(window->result()->grid));
+  window->close();
+}
+
+TEST(LogAnalysisWindow, CancelStopsTheWorkAndSaysSo) {
+  TestApp app;
+  QTemporaryDir dir;
+  // 200 MB of records, sparse on disk.
+  const QString big = dir.filePath(QStringLiteral("big.zfl"));
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("ZTFL008", 7) + QByteArray(1, '\0'));
+    f.resize(8 + 104LL * 2'000'000);
+  }
+  auto* window = openLogAnalysis(app.context());
+  window->addLogs({big});
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->Analyze->click();
+  window->Cancel->click();
+  ASSERT_TRUE(finished.wait(20000));
+  ASSERT_NE(window->result(), nullptr);
+  EXPECT_TRUE(window->result()->cancelled);
+  EXPECT_TRUE(window->Status->text().startsWith(QStringLiteral("Анализ прерван")));
+  EXPECT_TRUE(window->Analyze->isEnabled());
+  window->close();
+}
+
+TEST(LogAnalysisWindow, WithoutLogsItAsksForOne) {
+  TestApp app;
+  auto* window = openLogAnalysis(app.context());
+  window->Analyze->click();
+  EXPECT_FALSE(window->running());
+  EXPECT_EQ(window->Status->text(), QStringLiteral("Добавьте хотя бы один журнал."));
+  window->close();
+}
+
+}  // namespace
+}  // namespace zelt::test

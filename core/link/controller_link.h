@@ -66,6 +66,10 @@ enum class FirmwareStage {
   LoaderFailed,      // the boot loader said "E"; a new "B" restarts the exchange
 };
 
+// Where a read puts what the controller sends: into the map in memory (and the windows), or
+// only into the backup copies, leaving the map alone (the read before a write).
+enum class ReadTarget { Map, Backup };
+
 inline constexpr int kWatchdogMs = 900;
 inline constexpr int kTransferProgressMax = 35;
 inline constexpr std::size_t kSendBufferSize = 70;
@@ -125,10 +129,13 @@ class ControllerLink {
   [[nodiscard]] bool connectionWanted() const { return m_connectWanted; }
 
   // --- transfers ---
-  void ReadParams();
+  void ReadParams(ReadTarget target = ReadTarget::Map);
   void WriteParams();
-  void ReadTable();
+  void ReadTable(ReadTarget target = ReadTarget::Map);
   void WriteTable();
+  // What the last read into the backup brought (see `LinkObserver::onBackupReceived`).
+  [[nodiscard]] const ParamImage& backupParams() const { return m_backupParams; }
+  [[nodiscard]] const CalibrationSet& backupCurves() const { return m_backupCurves; }
 
   // --- service modes (the boxes' click handlers: set the box, run its switch) ---
   void setHandAngle(bool checked);
@@ -158,6 +165,18 @@ class ControllerLink {
   // --- state ---
   [[nodiscard]] const ServicePanel& panel() const { return m_panel; }
   [[nodiscard]] int expectedReply() const { return m_expected; }
+  // A parameter or curve transfer waits for its next reply.
+  [[nodiscard]] bool transferRunning() const {
+    switch (static_cast<Reply>(m_expected)) {
+      case Reply::ParamsRead:
+      case Reply::ParamsWrite:
+      case Reply::PageRead:
+      case Reply::PageWrite:
+      case Reply::ShortTableRead:
+      case Reply::ShortTableWrite: return true;
+      default: return false;
+    }
+  }
   [[nodiscard]] int mismatchCount() const { return m_mismatch; }
   [[nodiscard]] std::uint32_t chipId() const { return m_chipId; }
   [[nodiscard]] bool identified() const { return m_identified; }
@@ -252,6 +271,9 @@ class ControllerLink {
   int m_pageCounter = 0;
   int m_shortCounter = 1;
   int m_progress = 0;
+  ReadTarget m_readTarget = ReadTarget::Map;
+  ParamImage m_backupParams{};
+  CalibrationSet m_backupCurves;
 
   Bytes m_firmware;
   std::size_t m_firmwarePos = 0;

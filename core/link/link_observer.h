@@ -40,6 +40,11 @@ class LinkObserver {
   virtual void onParametersReceived() {}
   // A curve read finished and the calibration set holds the controller's curves.
   virtual void onTablesReceived() {}
+  // A read into the backup finished: `backupParams()` or `backupCurves()` hold what the
+  // controller sent; the map in memory was left alone.
+  virtual void onBackupReceived() {}
+  // The controller acknowledged the last short table of a curve write.
+  virtual void onTablesWritten() {}
   // The data bytes of a telemetry reply (the info packet).
   virtual void onTelemetry(std::span<const std::uint8_t> /*infoPacket*/) {}
   // A raw chunk received while the analyzer stream runs.

@@ -18,19 +18,29 @@ void ControllerLink::setProgress(int position) {
 
 // A transfer the user starts takes over the expected reply, so it ends any read chain that
 // was running: a parameter read from a menu or button reads the parameters only.
-void ControllerLink::ReadParams() {
+void ControllerLink::ReadParams(ReadTarget target) {
   m_latch = false;
+  m_readTarget = target;
   sendCommand({static_cast<std::uint8_t>(Cmd::ParamsRead)}, {}, static_cast<int>(Reply::ParamsRead));
 }
 
 void ControllerLink::handleParams(std::span<const std::uint8_t> data) {
   const std::size_t take = std::min(data.size(), m_params.size());
+  if (m_readTarget == ReadTarget::Backup) {
+    m_backupParams.fill(0);
+    std::copy_n(data.begin(), take, m_backupParams.begin());
+    m_expected = static_cast<int>(Reply::Telemetry);
+    notify([](LinkObserver& o) { o.onBackupReceived(); });
+    return;
+  }
   std::copy_n(data.begin(), take, m_params.begin());
+  if (!m_latch) {
+    // The read ends here: the windows told next see it ended (and may start a write).
+    m_expected = static_cast<int>(Reply::Telemetry);
+  }
   notify([](LinkObserver& o) { o.onParametersReceived(); });
   if (m_latch) {
     startTableRead();
-  } else {
-    m_expected = static_cast<int>(Reply::Telemetry);
   }
 }
 
@@ -54,8 +64,9 @@ void ControllerLink::sendPageRead(int page) {
               {}, static_cast<int>(Reply::PageRead));
 }
 
-void ControllerLink::ReadTable() {
+void ControllerLink::ReadTable(ReadTarget target) {
   m_latch = false;
+  m_readTarget = target;
   startTableRead();
 }
 
@@ -85,8 +96,8 @@ void ControllerLink::handlePageRead(std::span<const std::uint8_t> data) {
     sendPageRead(m_pageCounter);
     setProgress(m_pageCounter);
   } else {
-    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)}, {},
-                static_cast<int>(Reply::ShortTableRead));
+    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)},
+                {}, static_cast<int>(Reply::ShortTableRead));
     setProgress(m_progress + 1);
   }
 }
@@ -100,8 +111,8 @@ void ControllerLink::handleShortTableRead(std::span<const std::uint8_t> data) {
     auto& table = m_shortTables[static_cast<std::size_t>(m_shortCounter - 1)];
     std::copy_n(bytes.begin(), std::min(bytes.size(), table.size()), table.begin());
     m_shortCounter = data[0] + 1;
-    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)}, {},
-                static_cast<int>(Reply::ShortTableRead));
+    sendCommand({static_cast<std::uint8_t>(Cmd::ShortTableRead), static_cast<std::uint8_t>(m_shortCounter)},
+                {}, static_cast<int>(Reply::ShortTableRead));
     setProgress(m_progress + 1);
   } else {
     finishTableRead();
@@ -111,17 +122,27 @@ void ControllerLink::handleShortTableRead(std::span<const std::uint8_t> data) {
 void ControllerLink::finishTableRead() {
   MainTableImage image{};
   std::copy(m_pages.begin(), m_pages.end(), image.begin());
-  m_calibration.applyMainTableImage(image);
-  m_calibration.applyShortTables(m_shortTables);
-  notify([](LinkObserver& o) { o.onTablesReceived(); });
+  const bool backup = m_readTarget == ReadTarget::Backup;
+  CalibrationSet& into = backup ? m_backupCurves : m_calibration;
+  if (backup) {
+    into = CalibrationSet{};
+  }
+  into.applyMainTableImage(image);
+  into.applyShortTables(m_shortTables);
+  if (!backup) {
+    notify([](LinkObserver& o) { o.onTablesReceived(); });
+  }
   m_expected = static_cast<int>(Reply::Telemetry);
   setProgress(0);
   m_latch = false;
+  if (backup) {
+    notify([](LinkObserver& o) { o.onBackupReceived(); });
+  }
 }
 
 void ControllerLink::sendPageWrite(int page) {
-  const auto bytes = std::span<const std::uint8_t>(m_pages).subspan(static_cast<std::size_t>(page) * kPageSize,
-                                                                   kPageSize);
+  const auto bytes =
+      std::span<const std::uint8_t>(m_pages).subspan(static_cast<std::size_t>(page) * kPageSize, kPageSize);
   sendCommand({static_cast<std::uint8_t>(Cmd::PageWrite), static_cast<std::uint8_t>(page / 8),
                static_cast<std::uint8_t>((page % 8) * 2)},
               bytes, static_cast<int>(Reply::PageWrite));
@@ -168,6 +189,7 @@ void ControllerLink::handleShortTableWrite() {
   } else {
     m_expected = static_cast<int>(Reply::Telemetry);
     setProgress(0);
+    notify([](LinkObserver& o) { o.onTablesWritten(); });
   }
 }
 

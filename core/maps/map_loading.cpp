@@ -33,6 +33,7 @@ void loadZfd(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
     for (int k = 0; k < kPointCount; ++k) {
       map.calibration().setValue(slot, k, file.image.calibration().value(slot, k));
     }
+    result.curvesTaken = result.curvesTaken || slot <= kDwellSlot;
   }
   if (selection.systemParams && file.magicAccepted) {
     map.params() = file.image.params();
@@ -59,6 +60,7 @@ void loadZ5u(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
     }
     // The free edition has no 26th point; the 27th is left as it was.
     set.setValue(slot, kZ5uLoadCurvePoints, 0.0);
+    result.curvesTaken = true;
   }
   auto takeSingle = [&](int slot, const std::array<float, kZ5uSingleCurvePoints>& values) {
     if (!selection.slotFlags[static_cast<std::size_t>(slot)]) {
@@ -67,6 +69,7 @@ void loadZ5u(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
     for (int k = 0; k < kZ5uSingleCurvePoints; ++k) {
       set.setValue(slot, k, values[static_cast<std::size_t>(k)]);
     }
+    result.curvesTaken = true;
   };
   takeSingle(kStartSlot, file.start);
   takeSingle(kIdleSlot, file.idle);
@@ -90,15 +93,18 @@ void loadKvz(MapImage& map, std::span<const std::uint8_t> bytes, const MapLoadSe
     fill(file.load[static_cast<std::size_t>(n - 1)]);
     if (selection.slotFlags[static_cast<std::size_t>(n - 1)]) {
       UOZInterpolateFromOther(set, source, CalibrationSet::slotOf(target, n), 0, kRpmGridA, kPointCount);
+      result.curvesTaken = true;
     }
   }
   if (selection.slotFlags[kStartSlot]) {
     fill(file.start);
     UOZInterpolateFromOther(set, source, kStartSlot, 1, kRpmGridB, static_cast<int>(kRpmGridB.size()));
+    result.curvesTaken = true;
   }
   if (selection.slotFlags[kIdleSlot]) {
     fill(file.idle);
     UOZInterpolateFromOther(set, source, kIdleSlot, 1, kRpmGridB, static_cast<int>(kRpmGridB.size()));
+    result.curvesTaken = true;
   }
   result.editorCharacteristic = target;
 }

@@ -36,6 +36,8 @@ struct MapLoadResult {
   bool paramsExcluded = false;
   // The characteristic the editor's selector moves to, when the load names one.
   std::optional<int> editorCharacteristic;
+  // At least one curve the controller holds (slots 0..67) was taken from the file.
+  bool curvesTaken = false;
   // The editor's change of characteristic runs (after every load attempt but a failed read).
   bool refreshEditor = false;
 };

@@ -36,4 +36,10 @@ bool DadAutoCalibration::handover(int workMode, double sensorVolts, ParamValues&
   return !(values == before);
 }
 
+void keepDadMeasurements(const ParamValues& measured, ParamValues& unpacked) {
+  unpacked.DADNU = measured.DADNU;
+  unpacked.DADOffset1 = measured.DADOffset1;
+  unpacked.DADOffset16 = measured.DADOffset16;
+}
+
 }  // namespace zelt

@@ -44,4 +44,9 @@ class DadAutoCalibration {
   bool m_workSeen = false;
 };
 
+// An unpack (a parameter read, a map loaded with its parameters) while the set-up runs: the
+// three measured values in `measured` win over what the image gave `unpacked`, until the box is
+// cleared.
+void keepDadMeasurements(const ParamValues& measured, ParamValues& unpacked);
+
 }  // namespace zelt

@@ -1,5 +1,6 @@
 #include "params/options_add.h"
 
+#include <algorithm>
 #include <array>
 
 #include "params/encodings.h"
@@ -246,9 +247,10 @@ OptionsAddModel::OptionsAddModel(const ParamImage& image, int maxRpmVisible)
     : m_maxRpmVisible(maxRpmVisible),
       m_values(readOptionsAdd(image)),
       m_ephhOffLabel(text::kEPHHOffLabelInitial) {
-  if (m_values.EPHHMode) applyIdleValveSignal();
-  if (m_values.DH4Mode) applyDh4Signal();
-  if (m_values.AUXMode) applyPowerSignal();
+  // What the image holds is shown as it is: only the user's choice of a signal crops.
+  if (m_values.EPHHMode) applyIdleValveSignal(false);
+  if (m_values.DH4Mode) applyDh4Signal(false);
+  if (m_values.AUXMode) applyPowerSignal(false);
 }
 
 void OptionsAddModel::setSwitch(OptionsAddSwitch sw, bool on) {
@@ -257,32 +259,32 @@ void OptionsAddModel::setSwitch(OptionsAddSwitch sw, bool on) {
 
 void OptionsAddModel::setEPHHMode(bool on) {
   m_values.EPHHMode = on;
-  if (on) applyIdleValveSignal();
+  if (on) applyIdleValveSignal(true);
 }
 
 void OptionsAddModel::setAUXMode(bool on) {
   m_values.AUXMode = on;
-  if (on) applyPowerSignal();
+  if (on) applyPowerSignal(true);
 }
 
 void OptionsAddModel::setDH4Mode(bool on) {
   m_values.DH4Mode = on;
-  if (on) applyDh4Signal();
+  if (on) applyDh4Signal(true);
 }
 
 void OptionsAddModel::setEPHHName(int index) {
   m_values.EPHHName = listIndexOrNone(OutputPanel::IdleValve, index);
-  applyIdleValveSignal();
+  applyIdleValveSignal(true);
 }
 
 void OptionsAddModel::setAUXName(int index) {
   m_values.AUXName = listIndexOrNone(OutputPanel::Power, index);
-  applyPowerSignal();
+  applyPowerSignal(true);
 }
 
 void OptionsAddModel::setDH4Name(int index) {
   m_values.DH4Name = listIndexOrNone(OutputPanel::Dh4, index);
-  applyDh4Signal();
+  applyDh4Signal(true);
 }
 
 std::optional<ThresholdLimits> OptionsAddModel::limits(OptionsAddControl control) const {
@@ -296,24 +298,41 @@ std::optional<ThresholdLimits> OptionsAddModel::limits(OptionsAddControl control
 }
 
 // A list with no selection applies nothing: limits and labels stay as they were.
-void OptionsAddModel::applyIdleValveSignal() {
+namespace {
+// A threshold is stored in the encoding of its signal: 1900 rpm as a load curve number would be
+// stored as its low byte (108). Cropping to the signal's limits keeps what is stored in range.
+void cropTo(int& value, const std::optional<ThresholdLimits>& limits) {
+  if (limits) value = std::clamp(value, limits->min, std::max(limits->min, limits->max));
+}
+}  // namespace
+
+void OptionsAddModel::applyIdleValveSignal(bool crop) {
   const auto signal = outputSignalAt(OutputPanel::IdleValve, m_values.EPHHName);
   if (!signal) return;
   m_ephhOffLimits = idleValveOffLimits(*signal, m_maxRpmVisible);
   m_ephhOnLimits = idleValveOnLimits(*signal, m_maxRpmVisible);
   m_ephhOffLabel = idleValveOffLabel(*signal);
+  if (crop) {
+    cropTo(m_values.EPHHOff, m_ephhOffLimits);
+    // "Стробоскоп" stores no switch-on threshold: the value waits for another signal.
+    if (*signal != OutputSignal::Strobe) cropTo(m_values.EPHHOn, m_ephhOnLimits);
+  }
 }
 
-void OptionsAddModel::applyPowerSignal() {
+void OptionsAddModel::applyPowerSignal(bool crop) {
   const auto signal = outputSignalAt(OutputPanel::Power, m_values.AUXName);
   if (!signal) return;
-  if (auto limits = outputThresholdLimits(*signal, m_maxRpmVisible)) m_auxLimits = limits;
+  const auto limits = outputThresholdLimits(*signal, m_maxRpmVisible);
+  if (limits) m_auxLimits = limits;
+  if (crop) cropTo(m_values.AUXData, limits);
 }
 
-void OptionsAddModel::applyDh4Signal() {
+void OptionsAddModel::applyDh4Signal(bool crop) {
   const auto signal = outputSignalAt(OutputPanel::Dh4, m_values.DH4Name);
   if (!signal) return;
-  if (auto limits = outputThresholdLimits(*signal, m_maxRpmVisible)) m_dh4Limits = limits;
+  const auto limits = outputThresholdLimits(*signal, m_maxRpmVisible);
+  if (limits) m_dh4Limits = limits;
+  if (crop) cropTo(m_values.DH4Data, limits);
 }
 
 }  // namespace zelt

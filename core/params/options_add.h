@@ -144,7 +144,8 @@ class OptionsAddModel {
   void setEPHHMode(bool on);
   void setAUXMode(bool on);
   void setDH4Mode(bool on);
-  // Choosing a signal applies it: limits and labels change, the threshold values do not.
+  // Choosing a signal applies it: limits and labels change, and the thresholds stored for that
+  // signal are cropped to its limits (ticking a box does the same with the panel's signal).
   void setEPHHName(int index);
   void setAUXName(int index);
   void setDH4Name(int index);
@@ -164,9 +165,10 @@ class OptionsAddModel {
   void store(ParamImage& image) const { writeOptionsAdd(m_values, image); }
 
  private:
-  void applyIdleValveSignal();
-  void applyPowerSignal();
-  void applyDh4Signal();
+  // `crop`: the user applied the signal, so the thresholds follow its limits.
+  void applyIdleValveSignal(bool crop);
+  void applyPowerSignal(bool crop);
+  void applyDh4Signal(bool crop);
 
   int m_maxRpmVisible;
   OptionsAddValues m_values;

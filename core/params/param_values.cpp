@@ -1,6 +1,10 @@
 #include "params/param_values.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "params/encodings.h"
 
 #include "text/params_texts.h"
 
@@ -100,6 +104,70 @@ void setParamFieldValue(ParamValues& values, ParamField field, double value) {
 double clampToParamField(ParamField field, double value) {
   const auto& info = paramFieldInfo(field);
   return std::clamp(value, info.min, info.max);
+}
+
+namespace {
+bool isSpeedField(ParamField field) {
+  return field == ParamField::RPMHH || field == ParamField::MaxRPM || field == ParamField::BuzzRPMValue;
+}
+}  // namespace
+
+bool paramFieldInRange(ParamField field, double value) {
+  const ParamFieldInfo& info = paramFieldInfo(field);
+  if (!std::isfinite(value)) return false;
+  if (isSpeedField(field) && value > 0) {
+    // A speed is what its period code gives back: 13000 rpm is stored as 769, which reads back
+    // as 13003. The range holds what the codes of its limits hold.
+    const auto code = periodCode(value);
+    return code >= periodCode(info.max) && code <= periodCode(info.min);
+  }
+  return value >= info.min && value <= info.max;
+}
+
+std::vector<ParamField> outOfRangeFields(const ParamValues& values) {
+  std::vector<ParamField> out;
+  for (const ParamFieldInfo& info : kFields) {
+    if (!paramFieldInRange(info.field, paramFieldValue(values, info.field))) {
+      out.push_back(info.field);
+    }
+  }
+  return out;
+}
+
+namespace {
+std::string formatValue(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+}  // namespace
+
+std::string paramFieldRangeText(ParamField field) {
+  const ParamFieldInfo& info = paramFieldInfo(field);
+  return std::string(text::kRangeFrom) + formatValue(info.min, info.decimals) + std::string(text::kRangeTo) +
+         formatValue(info.max, info.decimals);
+}
+
+std::string outOfRangeQuestion(const ParamValues& values, const std::vector<ParamField>& fields) {
+  std::string out(text::kOutOfRangeQuestionHead);
+  for (ParamField field : fields) {
+    const ParamFieldInfo& info = paramFieldInfo(field);
+    out += "\n";
+    out += info.caption.empty() ? info.name : info.caption;
+    out += ": ";
+    out += formatValue(paramFieldValue(values, field), info.decimals);
+    out += " (";
+    out += paramFieldRangeText(field);
+    out += ")";
+  }
+  out += "\n";
+  out += text::kOutOfRangeQuestionTail;
+  return out;
+}
+
+double paramFieldStoredValue(ParamField field, double value) {
+  if (!isSpeedField(field) || !std::isfinite(value)) return value;
+  return static_cast<double>(periodCodeToRpm(periodCode(value)));
 }
 
 }  // namespace zelt

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The values of the parameters window in engineering units: every control whose value
 // lives in the parameter image. Members carry the controls' names, so a window binds control X to
@@ -99,5 +101,22 @@ void setParamFieldValue(ParamValues& values, ParamField field, double value);
 
 // The user's rule for a value field: crop to the field's range.
 [[nodiscard]] double clampToParamField(ParamField field, double value);
+
+// Whether a value lies within its field's range. An image from a controller or a file may hold
+// anything: such a value is shown as it is and marked, never cropped behind the user's back.
+[[nodiscard]] bool paramFieldInRange(ParamField field, double value);
+// The fields whose values lie outside their ranges, in the order of the fields.
+[[nodiscard]] std::vector<ParamField> outOfRangeFields(const ParamValues& values);
+// "от MIN до MAX" of a field, with the field's decimals.
+[[nodiscard]] std::string paramFieldRangeText(ParamField field);
+// The question before a write of values outside their ranges: one line per field with its
+// caption (its control's name where it has none), the value and the range.
+[[nodiscard]] std::string outOfRangeQuestion(const ParamValues& values,
+                                             const std::vector<ParamField>& fields);
+
+// What a value comes back as after pack and unpack where the encoding moves it: engine speeds go
+// through the period code (6500 rpm is stored as 1538 and reads back as 6501). Other fields give
+// the value unchanged.
+[[nodiscard]] double paramFieldStoredValue(ParamField field, double value);
 
 }  // namespace zelt

@@ -98,3 +98,21 @@ inline constexpr std::string_view kLoadSystemParamsCaption = "Параметры
 inline constexpr std::string_view kLoadIntoCharacteristicCaption = "В характеристику";
 
 }  // namespace zelt
+
+namespace zelt {
+
+// The guard before writing curves or parameters to the controller.
+inline constexpr std::string_view kCurvesNotFilledText =
+    "Калибровки в памяти ещё ничем не заполнены: в этом сеансе они не считаны из блока, не "
+    "загружены из файла или хранилища, не воспроизведены из журнала и не изменены. Запись "
+    "нулевых калибровок испортила бы калибровки блока, поэтому она отменена.\n"
+    "Загрузите калибровки из блока (\"Загрузить калибровки\") или из файла и повторите запись.";
+inline constexpr std::string_view kWriteWhileTransferText =
+    "Идёт обмен данными с блоком. Дождитесь его окончания и повторите запись.";
+inline constexpr std::string_view kCurvesFromControllerText = "калибровки, считанные из блока ";
+inline constexpr std::string_view kEditedMapText = "изменённая карта";
+inline constexpr std::string_view kCurveWriteQuestionHead = "Записать калибровки в блок ";
+inline constexpr std::string_view kCurveWriteWhatText = "Будет записано: ";
+inline constexpr std::string_view kCurveWriteBackupText = "Калибровки, которые были в блоке, сохранены в файле: ";
+
+}  // namespace zelt

@@ -79,4 +79,20 @@ inline constexpr std::string_view kSignalTemperature = "Температура";
 inline constexpr std::string_view kSignalVoltage = "Напряжение";
 inline constexpr std::string_view kSignalEbn = "ЭБН";
 
+// Values outside their fields' ranges, as an image from a controller or a file may hold them.
+inline constexpr std::string_view kRangeFrom = "от ";
+inline constexpr std::string_view kRangeTo = " до ";
+inline constexpr std::string_view kOutOfRangeTip = "Значение вне допустимого диапазона: ";
+inline constexpr std::string_view kOutOfRangeQuestionHead =
+    "Эти параметры лежат вне допустимых пределов и будут записаны в блок как есть:";
+inline constexpr std::string_view kOutOfRangeQuestionTail =
+    "Записать параметры? Чтобы исправить значение, измените поле: оно будет ограничено пределами.";
+
+// The extra parameters window has no cancel: every way of closing stores.
+inline constexpr std::string_view kOptionsAddStoreNote =
+    "Значения запоминаются при любом закрытии окна, в том числе клавишей Esc, и уходят в блок "
+    "с командой \"Сохранить параметры\".";
+inline constexpr std::string_view kOptionsAddClose = "Закрыть";
+inline constexpr std::string_view kOptionsAddCloseHint = "Закрыть окно и запомнить значения (Esc)";
+
 }  // namespace zelt::text

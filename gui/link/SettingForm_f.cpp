@@ -431,7 +431,9 @@ void TSettingForm::refreshPanel() {
   }
   {
     const QSignalBlocker block(HandAngleValue);
-    HandAngleValue->setValue(p.handAngleValue);
+    // Setting even the same value rewrites the text: a refresh while the user types would
+    // replace what is typed.
+    if (HandAngleValue->value() != p.handAngleValue) HandAngleValue->setValue(p.handAngleValue);
     HandAngleValue->setEnabled(p.handAngleValueEnabled);
   }
   {

@@ -226,6 +226,9 @@ QWidget* TSettingForm::buildBeginPage() {
   HandAngleValue->setRange(0, 50);
   HandAngleValue->setSingleStep(0.5);
   HandAngleValue->setDecimals(1);
+  // The value reaches the link when the user has finished it (Enter, leaving the field, an
+  // arrow step), never at each keystroke: "12," on the way to "12,5" is no angle to force.
+  HandAngleValue->setKeyboardTracking(false);
   TestCyl = checkBox(page, "TestCyl", captions::kTestCyl);
   TestCylNum = named(new QComboBox(page), "TestCylNum");
   for (int i = 1; i <= 6; ++i) {

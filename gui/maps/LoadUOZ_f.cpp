@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,7 @@ TLoadUOZ::TLoadUOZ(AppContext& app, const QString& fileName, QWidget* parent)
       dialogs(standardMapsDialogs()),
       m_app(app),
       m_state(QFile::encodeName(fileName).toStdString()) {
+  sourceName = QFileInfo(fileName).fileName();
   setWindowTitle(mapsText(kLoadWindowCaption));
   buildLayout();
   connectControls();
@@ -170,6 +172,9 @@ void TLoadUOZ::LoadBClick() {
   }
   for (const std::string& text : result.messages) {
     dialogs.message(this, QString::fromStdString(text));
+  }
+  if (result.curvesTaken) {
+    m_app.curveOrigin().loadedFrom(CurveSource::File, sourceName.toStdString());
   }
   if (result.paramsReplaced && m_app.ParamsForm != nullptr) {
     m_app.ParamsForm->UnPackEEPROM();

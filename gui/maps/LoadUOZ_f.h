@@ -29,6 +29,9 @@ class TLoadUOZ : public QDialog {
   void saveScreenshots(const QString& folder);
 
   MapsDialogs dialogs;
+  // What the user knows the map by, named before a write to the controller (the file's name
+  // unless the opener says otherwise).
+  QString sourceName;
 
   QComboBox* UOZNum = nullptr;
   QListWidget* RashListBox = nullptr;

@@ -190,6 +190,7 @@ void TUOZForm::GraphUOZMouseMove(QMouseEvent* event) {
     return;
   }
   if (m_editor.dragTo(GraphUOZ->yAxis->pixelToCoord(event->pos().y()))) {
+    m_app.curveOrigin().edited();
     syncPoint();
   }
 }

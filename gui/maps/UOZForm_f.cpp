@@ -88,6 +88,7 @@ void TUOZForm::NakoplChange(int index) {
     return;
   }
   if (applyDwellPreset(m_app.map().calibration(), static_cast<DwellChoice>(index))) {
+    m_app.curveOrigin().edited();
     UOZNumChange();
   }
 }
@@ -129,6 +130,7 @@ void TUOZForm::keyMove(void (MapEditor::*move)()) {
 
 void TUOZForm::keyStep(bool (MapEditor::*step)()) {
   if ((m_editor.*step)()) {
+    m_app.curveOrigin().edited();
     syncPoint();
   }
 }
@@ -176,10 +178,15 @@ void TUOZForm::showEvent(QShowEvent* event) {
 // --- link events ---
 
 void TUOZForm::updateTransferActions() {
-  LoadTableFromBlockA->setEnabled(m_connected);
-  SaveTableToBlockA->setEnabled(m_connected);
-  LoadParamsFromBlockA->setEnabled(m_connected && !m_paramsLocked);
-  SaveParamsToBlockA->setEnabled(m_connected && !m_paramsLocked);
+  // No write while anything is read or written: the map in memory may be half filled, and a
+  // new operation would take over the one under way. While a write waits for its backup read,
+  // nothing else starts either.
+  const bool waiting = m_pendingWrite != PendingWrite::None;
+  const bool busy = waiting || m_app.link().transferRunning();
+  LoadTableFromBlockA->setEnabled(m_connected && !waiting);
+  SaveTableToBlockA->setEnabled(m_connected && !busy);
+  LoadParamsFromBlockA->setEnabled(m_connected && !m_paramsLocked && !waiting);
+  SaveParamsToBlockA->setEnabled(m_connected && !m_paramsLocked && !busy);
 }
 
 void TUOZForm::setParameterActionsLocked(bool locked) {
@@ -193,7 +200,7 @@ const QColor kMoneyGreen(192, 220, 192);
 
 void TUOZForm::onConnectedStateEntered() {
   m_connected = true;
-  updateTransferActions();
+  updateTransferActions();  // a read after connect may be under way already
   QPalette palette = ProgressU->palette();
   // Money green behind the gauge says the controller is connected.
   palette.setColor(QPalette::Base, kMoneyGreen);
@@ -203,6 +210,12 @@ void TUOZForm::onConnectedStateEntered() {
 
 void TUOZForm::onLinkLost() {
   m_connected = false;
+  // A write waiting for its backup read is dropped: nothing of it was sent.
+  m_pendingWrite = PendingWrite::None;
+  // A write cut short: what the controller holds is unknown (the holdings were cleared when
+  // the write started).
+  m_curvesBeingWritten.reset();
+  m_paramsBeingWritten.reset();
   updateTransferActions();
   ProgressU->setPalette(QPalette());
   ProgressU->setValue(0);
@@ -211,19 +224,7 @@ void TUOZForm::onLinkLost() {
 void TUOZForm::onTransferProgress(int position, int maximum) {
   ProgressU->setMaximum(std::max(maximum, 1));
   ProgressU->setValue(std::clamp(position, 0, ProgressU->maximum()));
-}
-
-void TUOZForm::onTablesReceived() {
-  // What this controller holds now: the backup taken before the next write to it.
-  m_readImages.insert_or_assign(m_app.link().chipId(), m_app.map());
-  showCharacteristic(0);
-}
-
-void TUOZForm::LoadParamsFromBlockAExecute() {
-  m_app.link().ReadParams();
-}
-void TUOZForm::SaveParamsToBlockAExecute() {
-  m_app.link().WriteParams();
+  updateTransferActions();
 }
 
 // --- stored state ---

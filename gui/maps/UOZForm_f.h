@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/link_observer.h"
+#include "maps/curve_write_guard.h"
 #include "maps/map_editor_state.h"
 #include "maps/map_image.h"
 #include "maps_dialogs.h"
@@ -72,14 +73,20 @@ class TUOZForm : public QWidget, public LinkObserver {
   [[nodiscard]] const MapEditor& editor() const { return m_editor; }
   // Where a point of the main curve is drawn, in the chart's coordinates (for mouse use).
   [[nodiscard]] QPoint pointPosition(int position);
-  // The backup written before the last curve write, if one was written.
+  // The backup written before the last curve or parameter write, if one was written.
   [[nodiscard]] const QString& lastBackupFile() const { return m_lastBackup; }
+  // What this run knows each controller holds (read from it or written to it completely).
+  [[nodiscard]] const ControllerHoldings& holdings() const { return m_holdings; }
 
   // --- link events ---
   void onConnectedStateEntered() override;
   void onLinkLost() override;
   void onTransferProgress(int position, int maximum) override;
   void onTablesReceived() override;
+  void onParametersReceived() override;
+  void onBackupReceived() override;
+  void onTablesWritten() override;
+  void onTelemetry(std::span<const std::uint8_t> infoPacket) override;
   void onAnalyzerSwitched(bool on) override;
 
   // Questions, messages and file dialogs; replaceable in tests.
@@ -174,7 +181,12 @@ class TUOZForm : public QWidget, public LinkObserver {
   void RepozitAExecute();
   void LoadTableFromBlockAExecute();
   void SaveTableToBlockAExecute();
+  // Write guard and backups (UOZForm_write.cpp).
+  void finishCurveWrite();
+  void finishParamsWrite();
+  [[nodiscard]] QString backupPath(const QString& suffix, QString& error);
   [[nodiscard]] bool writeBackup(const MapImage& image, QString& error);
+  [[nodiscard]] bool writeParamsBackup(const ParamImage& image, QString& error);
   void loadDialogSettings();
   void saveDialogSettings();
 
@@ -187,9 +199,18 @@ class TUOZForm : public QWidget, public LinkObserver {
   bool m_connected = false;
   bool m_paramsLocked = false;
   bool m_analyzerOn = false;
-  // The map image as last read from each controller, by chip identifier: the backup taken
-  // before the next write to it.
-  std::map<std::uint32_t, MapImage> m_readImages;
+  // What each controller holds: the backup taken before the next write to it.
+  ControllerHoldings m_holdings;
+  // A write waiting for the read of what the controller holds (into the backup only).
+  enum class PendingWrite { None, Curves, Params };
+  PendingWrite m_pendingWrite = PendingWrite::None;
+  std::uint32_t m_pendingChip = 0;
+  // The curve write on its way: what the controller holds once it acknowledges the end.
+  std::optional<CalibrationSet> m_curvesBeingWritten;
+  std::uint32_t m_writeChip = 0;
+  // The parameter image on its way: held once the controller has acknowledged it.
+  std::optional<ParamImage> m_paramsBeingWritten;
+
   QString m_lastBackup;
   // Stored between runs: the open dialog's filter index (1-based) and folders.
   int m_openFilterIndex = 2;

@@ -1,5 +1,4 @@
 // Map files, the windows for one task, and the transfers of the calibration map window.
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +58,11 @@ void TUOZForm::LoadDataFromFileAExecute() {
 void TUOZForm::AddDataClick() {
   TUOZFormAdd add(m_app, m_editor.characteristic(), m_editor.hiddenTopPoints(), this);
   add.dialogs = dialogs;
+  const CalibrationSet before = m_app.map().calibration();
   runModal(add);
+  if (!(m_app.map().calibration() == before)) {
+    m_app.curveOrigin().edited();
+  }
 }
 
 void TUOZForm::RepozitAExecute() {
@@ -68,49 +71,6 @@ void TUOZForm::RepozitAExecute() {
   } else {
     TRepozit::showRepository(m_app, this);
   }
-}
-
-void TUOZForm::LoadTableFromBlockAExecute() {
-  m_app.link().ReadTable();
-}
-
-void TUOZForm::SaveTableToBlockAExecute() {
-  const std::uint32_t chip = m_app.link().chipId();
-  const auto read = m_readImages.find(chip);
-  if (read != m_readImages.end()) {
-    QString error;
-    if (!writeBackup(read->second, error) &&
-        !dialogs.ask(this, QString::fromUtf8(captions::kBackupFailedQuestion).arg(error))) {
-      return;
-    }
-  }
-  m_app.link().WriteTable();
-  // From now on the controller is taken to hold what was sent; the next write backs that up.
-  m_readImages.insert_or_assign(chip, m_app.map());
-}
-
-bool TUOZForm::writeBackup(const MapImage& image, QString& error) {
-  QDir folder(m_app.dataFolder());
-  const QString sub = QString::fromLatin1(captions::kBackupFolder);
-  if (!folder.mkpath(sub) || !folder.cd(sub)) {
-    error = folder.filePath(sub);
-    return false;
-  }
-  const QString stem = QStringLiteral("%1-%2").arg(
-      QString::number(m_app.link().chipId(), 16).toUpper().rightJustified(8, QLatin1Char('0')),
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-  // Two writes within one second must not replace the first backup.
-  QString path = folder.filePath(stem + QStringLiteral(".zfd"));
-  for (int n = 2; QFileInfo::exists(path); ++n) {
-    path = folder.filePath(stem + QStringLiteral("-%1.zfd").arg(n));
-  }
-  const MapSaveResult result = SaveDataToFile(image, QFile::encodeName(path).toStdString());
-  if (!result.ok) {
-    error = QString::fromStdString(result.message);
-    return false;
-  }
-  m_lastBackup = path;
-  return true;
 }
 
 }  // namespace zelt

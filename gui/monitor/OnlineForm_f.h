@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "link/link_observer.h"
+#include "maps/curve_write_guard.h"
 #include "monitor/log_playback.h"
 #include "monitor/log_writer.h"
 #include "monitor/online_data.h"
@@ -242,6 +243,8 @@ class TOnlineForm : public QWidget, public LinkObserver {
   OscillogramPlayback m_oscPlayback;
   QTimer m_playTimer;
   QString m_playPath;
+  // Where the calibration set came from before a log's own set replaced it.
+  CalibrationOrigin m_originBeforePlay;
   std::array<std::array<double, kHistoryLength>, 8> m_analyzerHistory{};
   std::uint8_t m_analyzerSample = 0;
   QTimer m_analyzerTimer;

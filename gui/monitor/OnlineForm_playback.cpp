@@ -48,6 +48,10 @@ bool TOnlineForm::startPlayback(const QString& path) {
   }
   m_playPath = path;
   // The log's own calibration set, if it carries one, is on view while it plays.
+  if (!oscillogram && m_playback.carriesCalibration()) {
+    m_originBeforePlay = m_app.curveOrigin();
+    m_app.curveOrigin().loadedFrom(CurveSource::Log, QFileInfo(path).fileName().toStdString());
+  }
   if (!oscillogram && m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
   m_app.link().setWriteFirmwareEnabled(false);
   m_app.link().setPortOnEnabled(false);
@@ -164,6 +168,7 @@ void TOnlineForm::StopAExecute() {
   if (m_oscPlayback.isPlaying()) m_oscPlayback.stop();
   if (m_playback.isPlaying()) {
     // Puts back the calibration set that was there before the log's own replaced it.
+    if (m_playback.carriesCalibration()) m_app.curveOrigin() = m_originBeforePlay;
     m_playback.stop(m_app.map().calibration());
     if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
   }

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
@@ -96,9 +97,23 @@ void TOptionsAdd::buildControls() {
   outputs->addWidget(buildIdleValvePanel());
   outputs->addWidget(buildPowerPanel());
   outputs->addWidget(buildDh4Panel());
+  // Every way of closing stores, Esc and the title bar's cross included: the window says so,
+  // and its one button is a plain close.
+  StoreNote = new QLabel(qt(text::kOptionsAddStoreNote), this);
+  StoreNote->setObjectName(QStringLiteral("StoreNote"));
+  StoreNote->setWordWrap(true);
+  CloseB = new QPushButton(qt(text::kOptionsAddClose), this);
+  CloseB->setObjectName(QStringLiteral("CloseB"));
+  CloseB->setToolTip(qt(text::kOptionsAddCloseHint));
+  CloseB->setAutoDefault(false);
+  connect(CloseB, &QPushButton::clicked, this, &QDialog::accept);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(StoreNote, 1);
+  bottom->addWidget(CloseB);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(buildSwitches());
   layout->addLayout(outputs);
+  layout->addLayout(bottom);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace zelt {
 
@@ -34,6 +35,10 @@ class TOptionsAdd : public QDialog {
   QCheckBox* InvertDUI = nullptr;
   QCheckBox* InvertDNO = nullptr;
   QCheckBox* Mode36_1 = nullptr;
+
+  // Says that closing (the button, Esc, the title bar) stores what the window shows.
+  QLabel* StoreNote = nullptr;
+  QPushButton* CloseB = nullptr;
 
   QCheckBox* EPHHMode = nullptr;
   QComboBox* EPHHName = nullptr;

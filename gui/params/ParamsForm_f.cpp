@@ -46,6 +46,10 @@ TParamsForm::TParamsForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   setWindowTitle(params_caption::qt(text::kParamsFormCaption));
   showMessage = [this](const QString& message) { QMessageBox::information(this, QString(), message); };
   runOptionsAdd = [](TOptionsAdd& window) { window.exec(); };
+  askQuestion = [this](const QString& question) {
+    return QMessageBox::warning(this, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
+                                QMessageBox::Cancel) == QMessageBox::Ok;
+  };
 
   buildControls();
   connectControls();
@@ -58,6 +62,10 @@ TParamsForm::TParamsForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   connect(&m_app, &AppContext::optionsChanged, this, &TParamsForm::followOptions);
   showValues();
   m_app.link().addObserver(this);
+  // The map window holds its writes off while a transfer runs; the button follows.
+  if (m_app.UOZForm != nullptr) {
+    connect(m_app.UOZForm->SaveParamsToBlockA, &QAction::changed, this, &TParamsForm::applyWriteEnabling);
+  }
 }
 
 TParamsForm::~TParamsForm() {
@@ -104,7 +112,9 @@ void TParamsForm::PackEEPROM() {
 }
 
 void TParamsForm::UnPackEEPROM() {
+  const ParamValues before = m_values;
   ::zelt::UnPackEEPROM(m_app.map().params(), m_values);
+  if (m_state.autoCalibrDAD) keepDadMeasurements(before, m_values);
   showValues();
 }
 
@@ -127,6 +137,23 @@ void TParamsForm::CylCountChange(int index) {
 
 void TParamsForm::fieldChanged(ParamField field, double value) {
   setParamFieldValue(m_values, field, value);
+  markRange(field);
+}
+
+void TParamsForm::markRange(ParamField field) {
+  LimitedSpinEdit* edit = valueField(field);
+  const bool inRange = paramFieldInRange(field, paramFieldValue(m_values, field));
+  // The colour goes to the text field inside, so the spin box keeps its own look.
+  edit->setOutOfRangeMark(!inRange, inRange ? QString()
+                                            : params_caption::qt(text::kOutOfRangeTip) +
+                                                  QString::fromStdString(paramFieldRangeText(field)));
+}
+
+bool TParamsForm::confirmOutOfRangeFields() {
+  LimitedSpinEdit::limitFocusedField(this);
+  const std::vector<ParamField> fields = outOfRangeFields(m_values);
+  if (fields.empty()) return true;
+  return askQuestion(QString::fromStdString(outOfRangeQuestion(m_values, fields)));
 }
 
 void TParamsForm::RPMHHOnClick(bool checked) {
@@ -235,6 +262,7 @@ void TParamsForm::ParamsDop_BClick() {
 void TParamsForm::showValues() {
   for (const auto& info : paramFields()) {
     valueField(info.field)->setExactValue(paramFieldValue(m_values, info.field));
+    markRange(info.field);
   }
   {
     const int index = cylCountIndex(m_values.CylCount);
@@ -277,13 +305,21 @@ void TParamsForm::applyEnabling() {
   valueField(ParamField::DADOffset16)->setEnabled(e.DADOffset16);
   AutoCalibrDAD->setEnabled(e.AutoCalibrDAD);
   LoadParams_B->setEnabled(e.LoadParams);
-  SaveParams_B->setEnabled(e.SaveParams);
   LoadParamsA->setEnabled(e.LoadParams);
-  SaveParamsA->setEnabled(e.SaveParams);
+  applyWriteEnabling();
   // The map window's parameter actions stay locked too while the sensor set-up runs.
   if (m_app.UOZForm != nullptr) {
     m_app.UOZForm->setParameterActionsLocked(m_state.autoCalibrDAD);
   }
+}
+
+void TParamsForm::applyWriteEnabling() {
+  // The map window holds its parameter write off while a transfer runs; the button follows.
+  const bool held = m_app.UOZForm != nullptr && m_app.UOZForm->SaveParamsToBlockA != nullptr &&
+                    !m_app.UOZForm->SaveParamsToBlockA->isEnabled();
+  const bool on = paramsEnabling(m_values, m_state).SaveParams && !held;
+  SaveParams_B->setEnabled(on);
+  SaveParamsA->setEnabled(on);
 }
 
 // --- state ---

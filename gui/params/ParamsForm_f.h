@@ -46,6 +46,10 @@ class TParamsForm : public QWidget, public LinkObserver {
   // One PNG of this window and one of the extra parameters window.
   void saveScreenshots(const QString& folder);
 
+  // Before a write: when fields hold values outside their ranges (as an image read from a
+  // controller may), lists them and asks; true to go on.
+  [[nodiscard]] bool confirmOutOfRangeFields();
+
   // --- link events ---
   void onPackParameters() override;
   void onParametersReceived() override;
@@ -63,6 +67,8 @@ class TParamsForm : public QWidget, public LinkObserver {
 
   // Message boxes with one OK button; tests replace it.
   std::function<void(const QString&)> showMessage;
+  // A question with OK and Cancel; true for OK. Tests replace it.
+  std::function<bool(const QString&)> askQuestion;
   // Runs the extra parameters window modally; tests replace it to work the window and close it.
   std::function<void(TOptionsAdd&)> runOptionsAdd;
 
@@ -122,11 +128,14 @@ class TParamsForm : public QWidget, public LinkObserver {
   void Ext2GroupClick(int index);
   void Ext1GroupClick(int index);
   void AutoCalibrDADClick(bool checked);
+  // Colours a field and gives it the range as its tip when its value lies outside the range.
+  void markRange(ParamField field);
   void followOptions();
 
   // Shows the model in the controls (no reaction runs) and applies the enabling rules.
   void showValues();
   void applyEnabling();
+  void applyWriteEnabling();
 
   AppContext& m_app;
   ParamValues m_values;

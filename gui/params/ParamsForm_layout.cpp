@@ -49,6 +49,8 @@ LimitedSpinEdit* TParamsForm::makeField(ParamField field) {
   edit->setDecimals(info.decimals);
   edit->setSingleStep(info.step);
   edit->setLimits(info.min, info.max);
+  // Leaving the field shows what the image will give back (speeds through the period code).
+  edit->setStoredForm([field](double value) { return paramFieldStoredValue(field, value); });
   edit->setExactValue(info.defaultValue);
   m_fields[static_cast<std::size_t>(field)] = edit;
   return edit;

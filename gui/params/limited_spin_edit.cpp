@@ -33,7 +33,21 @@ void LimitedSpinEdit::setLimits(double minimum, double maximum) {
 
 void LimitedSpinEdit::setExactValue(double value) {
   m_exact = value;
+  m_userEdited = false;
   display(value);
+}
+
+void LimitedSpinEdit::setOutOfRangeMark(bool on, const QString& tip) {
+  m_marked = on;
+  setToolTip(tip);
+  // The text field inside takes the colour, so the arrows keep the style's look.
+  if (on) {
+    QPalette palette = lineEdit()->palette();
+    palette.setColor(QPalette::Base, QColor(255, 200, 200));
+    lineEdit()->setPalette(palette);
+  } else {
+    lineEdit()->setPalette(QPalette());
+  }
 }
 
 void LimitedSpinEdit::display(double value) {
@@ -45,13 +59,16 @@ void LimitedSpinEdit::display(double value) {
 void LimitedSpinEdit::onValueChanged(double value) {
   if (m_showing) return;
   m_exact = value;
+  m_userEdited = true;
   Q_EMIT userChanged(m_exact);
 }
 
 void LimitedSpinEdit::limitValue() {
   interpretText();  // a typed text not yet taken; an invalid one leaves the value as it was
-  if (!std::isfinite(m_exact)) return;
-  const double limited = std::clamp(m_exact, m_min, m_max);
+  if (!m_userEdited || !std::isfinite(m_exact)) return;
+  m_userEdited = false;
+  double limited = std::clamp(m_exact, m_min, m_max);
+  if (m_storedForm) limited = m_storedForm(limited);
   if (limited == m_exact) return;
   setExactValue(limited);
   Q_EMIT userChanged(m_exact);
@@ -69,6 +86,7 @@ void LimitedSpinEdit::stepBy(int steps) {
   const double stepped = std::clamp(m_exact + steps * singleStep(), m_min, m_max);
   if (stepped == m_exact) return;
   setExactValue(stepped);
+  m_userEdited = true;  // leaving the field shows what the stepped value is stored as
   Q_EMIT userChanged(m_exact);
 }
 

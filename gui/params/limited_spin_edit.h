@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDoubleSpinBox>
+#include <functional>
 
 namespace zelt {
 
@@ -23,8 +24,16 @@ class LimitedSpinEdit : public QDoubleSpinBox {
   // Shows a value set by the program; `userChanged` is not emitted.
   void setExactValue(double value);
 
-  // What leaving the field does: takes the typed text and crops the value to the limits.
+  // What leaving the field does: takes the typed text and, when the user changed the value,
+  // crops it to the limits and shows what it will be stored as. A value the program set and
+  // the user did not touch stays as it is, however far outside the limits.
   void limitValue();
+  // What a value comes back as from the stored form (a speed through its period code); none:
+  // the value itself.
+  void setStoredForm(std::function<double(double)> storedForm) { m_storedForm = std::move(storedForm); }
+  // Marks a value outside the field's range: a colour and the range as the tip; off: neither.
+  void setOutOfRangeMark(bool on, const QString& tip);
+  [[nodiscard]] bool outOfRangeMarked() const { return m_marked; }
   // Runs `limitValue` on the field of `window` that has the focus, if any: an action that reads
   // the values while the user is still typing takes them as if the user had left the field.
   static void limitFocusedField(QWidget* window);
@@ -48,6 +57,9 @@ class LimitedSpinEdit : public QDoubleSpinBox {
   double m_max = 0;
   double m_exact = 0;
   bool m_showing = false;
+  bool m_userEdited = false;  // the user changed the value since the program last set it
+  bool m_marked = false;
+  std::function<double(double)> m_storedForm;
 };
 
 }  // namespace zelt

@@ -126,6 +126,7 @@ void TRepozit::useStandardDialogs() {
   askPassword = [this] { return TPass::askPassword(this); };
   runLoadWindow = [this](const QString& mapFile) {
     TLoadUOZ load(m_app, mapFile, this);
+    load.sourceName = tr8(captions::kRepozitMapSource);
     load.exec();
   };
 }

@@ -14,6 +14,8 @@ inline constexpr const char* kRepozitUpload = "Сохранить карту";
 inline constexpr const char* kRepozitDownload = "Загрузить  карту";  // two spaces, as the users know it
 inline constexpr const char* kRepozitDelete = "Удалить карту";
 inline constexpr const char* kRepozitQuestionTitle = "Внимание.";
+// How a map taken from the repository is named before a write to the controller.
+inline constexpr const char* kRepozitMapSource = "карта из интернет-хранилища";
 
 inline constexpr const char* kPassCaption = "Пароль";
 inline constexpr const char* kPassLabel = "Введите пароль";

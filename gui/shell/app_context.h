@@ -10,6 +10,7 @@
 #include "io/serial_settings.h"
 #include "link/controller_link.h"
 #include "maps/bulk_curve_operations.h"
+#include "maps/curve_write_guard.h"
 #include "maps/map_image.h"
 
 namespace zelt {
@@ -46,6 +47,8 @@ class AppContext : public QObject {
   [[nodiscard]] QSettings& settings() { return *m_settings; }
   [[nodiscard]] MapImage& map() { return m_map; }
   [[nodiscard]] CurveBuffer& curveBuffer() { return m_curveBuffer; }
+  // Where the calibration set in memory came from in this run (the guard of curve writes).
+  [[nodiscard]] CalibrationOrigin& curveOrigin() { return m_curveOrigin; }
   [[nodiscard]] ControllerLink& link() { return *m_link; }
   [[nodiscard]] SerialPort& port() { return *m_port; }
   [[nodiscard]] SerialPort& gpsPort() { return *m_gpsPort; }
@@ -89,6 +92,7 @@ class AppContext : public QObject {
   std::unique_ptr<QSettings> m_settings;
   MapImage m_map;
   CurveBuffer m_curveBuffer;
+  CalibrationOrigin m_curveOrigin;
   std::unique_ptr<SerialPort> m_port;
   std::unique_ptr<SerialPort> m_gpsPort;
   std::unique_ptr<Timer> m_watchdog;

@@ -373,8 +373,8 @@ TEST(OptionsAddModel, LabelAndLimitsFollowTheAppliedSignal) {
 
   model.setEPHHName(0);
   EXPECT_EQ(model.ephhOffLabel(), "Вывод на катушку");
-  EXPECT_EQ(model.values().EPHHOff, 1900);  // applying a signal keeps the values
-  EXPECT_EQ(model.values().EPHHOn, 1700);
+  EXPECT_EQ(model.values().EPHHOff, 4);    // cropped to the coils 1..4
+  EXPECT_EQ(model.values().EPHHOn, 1700);  // "Стробоскоп" stores no switch-on threshold
   EXPECT_FALSE(model.enabled(OptionsAddControl::EPHHOn));
 
   model.setEPHHMode(false);  // the label stays as the last signal left it

@@ -51,6 +51,11 @@ class CablePullTest : public ::testing::Test {
     form->runPortSetup = [](SerialSettings&) { return false; };
     form->confirmFirmware = [](const QString&) { return true; };
     program->context().ParamsForm->showMessage = [this](const QString& text) { messages << text; };
+    // The questions before a write are answered with OK, as the user who chose the write does.
+    program->context().ParamsForm->askQuestion = [](const QString&) { return true; };
+    MapsDialogs& maps = program->context().UOZForm->dialogs;
+    maps.ask = [](QWidget*, const QString&) { return true; };
+    maps.message = [this](QWidget*, const QString& text) { messages << text; };
 
     form->PortON->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return connected(); }, kWaitMs));
@@ -105,11 +110,17 @@ TEST_F(CablePullTest, CurveWriteCutShortIsReportedAndARepeatedWriteCompletes) {
       set.setValue(slot, k, ((slot * 7 + k * 3) % 90) * 0.5);
     }
   }
+  program->context().curveOrigin().edited();  // the user's map
   const MainTableImage written = set.buildMainTableImage();
   TUOZForm& maps = *program->context().UOZForm;
 
+  // The controller's curves are read into the backup first; the cable comes out in the write.
   maps.SaveTableToBlockA->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->PB->value() >= 4; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return link().expectedReply() == static_cast<int>(Reply::PageWrite) && form->PB->value() >= 4;
+      },
+      kWaitMs));
   pullAndReplugTheCable(texts::kWriteInterrupted);
 
   maps.SaveTableToBlockA->trigger();

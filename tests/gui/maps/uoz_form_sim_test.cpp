@@ -9,6 +9,7 @@
 
 #include "link/link_fakes.h"
 #include "maps/UOZForm_f.h"
+#include "maps_gui_support.h"
 #include "shell/app_context.h"
 #include "shell/startup.h"
 
@@ -51,6 +52,8 @@ TEST(MapWindowWithSimulator, CurvesWrittenToTheControllerComeBackAndTheOldOnesAr
   AppContext& app = application.context();
   app.setPortOverride(sim.port(), QString());
   TUOZForm* form = app.UOZForm;
+  ScriptedDialogs script;  // OK to the question before the write
+  form->dialogs = script.make();
   RecordingObserver events;
   app.link().addObserver(&events);
   auto tablesRead = [&] { return std::count(events.events.begin(), events.events.end(), "tablesReceived"); };
@@ -72,6 +75,7 @@ TEST(MapWindowWithSimulator, CurvesWrittenToTheControllerComeBackAndTheOldOnesAr
   form->SaveTableToBlockA->trigger();
   ASSERT_NE(app.link().expectedReply(), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return app.link().expectedReply() == 1; }, 10000));
+  EXPECT_EQ(script.questions.size(), 1);
   const QStringList backups = QDir(dir.filePath("backups")).entryList({"*.zfd"}, QDir::Files);
   ASSERT_EQ(backups.size(), 1);
   EXPECT_EQ(QFileInfo(form->lastBackupFile()).size(), 45928);

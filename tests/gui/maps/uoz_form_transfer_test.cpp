@@ -10,6 +10,7 @@
 
 #include "maps/LoadUOZ_f.h"
 #include "maps_gui_support.h"
+#include "params/params_test_support.h"
 
 namespace zelt::test {
 namespace {
@@ -54,6 +55,12 @@ class MapWindowTransfers : public MapWindowTest {
       app.receiveFrame(reply);
     }
   }
+  // Acknowledges every page and short table of a curve write.
+  void answerTableWrite() {
+    for (int i = 0; i < 40 && app.context().link().transferRunning(); ++i) {
+      app.receiveFrame({static_cast<std::uint8_t>(app.context().link().expectedReply())});
+    }
+  }
   QStringList backups() {
     return QDir(app.folder() + QStringLiteral("/backups")).entryList({QStringLiteral("*.zfd")}, QDir::Files);
   }
@@ -79,18 +86,20 @@ TEST_F(MapWindowTransfers, TransferActionsFollowTheConnectedState) {
 
 TEST_F(MapWindowTransfers, EachActionStartsItsTransfer) {
   app.connectAndIdentify();
-  struct Case {
-    QAction* action;
-    std::uint8_t command;
-  };
-  for (const Case& c : {Case{form->LoadParamsFromBlockA, 16}, Case{form->SaveParamsToBlockA, 32},
-                        Case{form->LoadTableFromBlockA, 48}, Case{form->SaveTableToBlockA, 64}}) {
+  auto firstCommandOf = [&](QAction* action) {
     app.port->clearWritten();
-    c.action->trigger();
+    action->trigger();
     const auto sent = sentPayloads(*app.port);
-    ASSERT_FALSE(sent.empty()) << int(c.command);
-    EXPECT_EQ(sent.back()[0], c.command);
-  }
+    return sent.empty() ? -1 : int(sent.front()[0]);
+  };
+  // The reads first: the writes then know what the controller holds and start at once.
+  EXPECT_EQ(firstCommandOf(form->LoadParamsFromBlockA), 16);
+  app.receiveFrame(paramsReplyPayload(app.context().map().params()));
+  EXPECT_EQ(firstCommandOf(form->LoadTableFromBlockA), 48);
+  answerTableRead(CalibrationSet{});
+  EXPECT_EQ(firstCommandOf(form->SaveTableToBlockA), 64);
+  answerTableWrite();
+  EXPECT_EQ(firstCommandOf(form->SaveParamsToBlockA), 32);
 }
 
 TEST_F(MapWindowTransfers, CompletedReadShowsPetrolOneAndTheControllersCurves) {
@@ -134,15 +143,18 @@ TEST_F(MapWindowTransfers, WritingBacksUpTheCurvesLastReadFromThatController) {
   EXPECT_EQ(readFile(form->lastBackupFile()), bytesOf(asRead));
   EXPECT_EQ(sentPayloads(*app.port).front()[0], 64);  // and the write went out
 
+  answerTableWrite();
   form->SaveTableToBlockA->trigger();  // a second write keeps the first backup
   EXPECT_EQ(backups().size(), 2);
 }
 
-TEST_F(MapWindowTransfers, NoReadNoBackupButTheWriteGoesOut) {
+TEST_F(MapWindowTransfers, NoReadInThisRunMeansTheControllerIsReadFirst) {
   app.connectAndIdentify();
+  app.context().curveOrigin().edited();
   form->SaveTableToBlockA->trigger();
   EXPECT_TRUE(backups().isEmpty());
-  EXPECT_FALSE(sentPayloads(*app.port).empty());
+  ASSERT_FALSE(sentPayloads(*app.port).empty());
+  EXPECT_EQ(sentPayloads(*app.port).front()[0], 48);
 }
 
 TEST_F(MapWindowTransfers, FailedBackupAsksBeforeWriting) {

@@ -150,7 +150,7 @@ TEST_F(OptionsAddTest, StrobeDisablesTheSwitchOnThresholdAndRelabelsTheOther) {
   EXPECT_EQ(w.EPHHOffLabel->text(), QStringLiteral("Вывод на катушку"));
   EXPECT_EQ(w.EPHHOff->minimumLimit(), 1);
   EXPECT_EQ(w.EPHHOff->maximumLimit(), 4);
-  EXPECT_EQ(w.EPHHOff->exactValue(), 1700);  // applying a signal leaves the value
+  EXPECT_EQ(w.EPHHOff->exactValue(), 4);  // applying a signal crops the value to the coils 1..4
   typeInto(w.EPHHOff, QStringLiteral("3"));
   close();
   EXPECT_EQ(image()[36], 1);

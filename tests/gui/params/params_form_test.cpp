@@ -74,9 +74,9 @@ TEST_F(ParamsFormTest, TypedValueIsCroppedToItsRangeWhenTheUserLeavesTheField) {
   auto* maxRpm = field(ParamField::MaxRPM);
   typeInto(maxRpm, QStringLiteral("20000"), false);
   EXPECT_EQ(form.values().MaxRPM, 20000);  // still typing
-  field(ParamField::RPMHH)->setFocus();    // leaving
-  EXPECT_EQ(maxRpm->exactValue(), 13000);
-  EXPECT_EQ(form.values().MaxRPM, 13000);
+  field(ParamField::RPMHH)->setFocus();    // leaving: 13000, shown as its period code gives it back
+  EXPECT_EQ(maxRpm->exactValue(), 13003);
+  EXPECT_EQ(form.values().MaxRPM, 13003);
 
   typeInto(field(ParamField::Oktan), QStringLiteral("-20"));
   EXPECT_EQ(form.values().Oktan, -16);
@@ -254,6 +254,10 @@ TEST_F(ParamsFormTest, ExternalInputOneWritesByteOneAtOnceAndReachesAWrite) {
   EXPECT_FALSE(form.Ext2Group->isEnabled());
 
   form.SaveParams_B->click();
+  EXPECT_EQ(app.port->writtenData(), frameOf({16}));  // what the controller holds, for the backup
+  app.port->clearWritten();
+  ParamImage held{};
+  app.receiveFrame(paramsReplyPayload(held));
   ParamImage expected = image();
   EXPECT_EQ(expected[1], 2);
   EXPECT_EQ(app.port->writtenData(), frameOf(paramsWritePayload(expected)));

@@ -65,6 +65,7 @@ TEST(ParamsWithSimulator, WrittenParametersReachTheControllerAndTheCopyParw) {
     TParamsForm& form = *app.ParamsForm;
     std::vector<QString> messages;
     form.showMessage = [&](const QString& text) { messages.push_back(text); };
+    form.askQuestion = [](const QString&) { return true; };  // fields outside their ranges: as they are
 
     app.link().PortONClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.connected; }, kWaitMs));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "link/link_fakes.h"
+#include "params/ParamsForm_f.h"
 #include "shell/app_context.h"
 #include "shell/startup.h"
 
@@ -31,7 +33,14 @@ class TestApp {
     StartOptions options;
     options.dataDir = m_folder;
     options.splash = false;
-    m_app = std::make_unique<Application>(options, LinkParts{std::move(port), std::move(gps), std::move(timer)});
+    m_app =
+        std::make_unique<Application>(options, LinkParts{std::move(port), std::move(gps), std::move(timer)});
+    // No modal question may wait for a person: OK, as a user who reads it and goes on.
+    questions.clear();
+    context().ParamsForm->askQuestion = [this](const QString& question) {
+      questions << question;
+      return true;
+    };
   }
 
   [[nodiscard]] AppContext& context() { return m_app->context(); }
@@ -55,6 +64,8 @@ class TestApp {
   FakeSerialPort* port = nullptr;
   FakeSerialPort* gps = nullptr;
   FakeTimer* timer = nullptr;
+  // The questions the parameters window asked (answered with OK).
+  QStringList questions;
 
  private:
   std::unique_ptr<QTemporaryDir> m_dir;

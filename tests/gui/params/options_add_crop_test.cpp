@@ -1,0 +1,85 @@
+// The extra outputs window crops thresholds to the chosen signal and stores on every close.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+#include "params/OptionsAdd_f.h"
+#include "params/param_pack.h"
+#include "params/params_test_support.h"
+#include "support/test_app.h"
+
+namespace zelt::test {
+namespace {
+
+class OptionsAddCropTest : public ::testing::Test {
+ protected:
+  ParamImage& image() { return app.context().map().params(); }
+  TOptionsAdd& open() {
+    window = std::make_unique<TOptionsAdd>(app.context());
+    EXPECT_TRUE(showActive(*window));
+    return *window;
+  }
+  void close() {
+    window->close();
+    window.reset();
+  }
+  TestApp app;
+  std::unique_ptr<TOptionsAdd> window;
+};
+
+TEST_F(OptionsAddCropTest, IdleValveBySpeedSwitchedToLoadOrVoltageShowsAndStoresCroppedThresholds) {
+  struct Case {
+    int signal;
+    int shown;
+    int stored;
+  };
+  for (const Case& c : {Case{2, 16, 16}, Case{4, 15, 150}}) {  // "Расход" 1..16, "Напряжение" 2..15
+    auto& w = open();
+    ASSERT_EQ(w.EPHHOff->exactValue(), 1700);
+    ASSERT_EQ(w.EPHHOn->exactValue(), 1900);
+    w.EPHHName->setCurrentIndex(c.signal);
+    EXPECT_EQ(w.EPHHOff->exactValue(), c.shown) << c.signal;
+    EXPECT_EQ(w.EPHHOn->exactValue(), c.shown) << c.signal;
+    close();
+    EXPECT_EQ(image()[36], c.signal + 1);
+    EXPECT_EQ(image()[37], c.stored) << c.signal;
+    EXPECT_EQ(image()[39], c.stored) << c.signal;
+    applyStartupDefaults(image());  // back to speed 1700 / 1900 for the next case
+  }
+}
+
+TEST_F(OptionsAddCropTest, PowerOutputSwitchedToSpeedWithTheDefaultZeroStoresTheLowestSpeed) {
+  auto& w = open();
+  w.AUXMode->click();
+  w.AUXName->setCurrentIndex(2);  // "Обороты"
+  EXPECT_EQ(w.AUXData->exactValue(), 400);
+  close();
+  EXPECT_EQ(word(image(), 27), 25000);  // 400 rpm, not the 259 rpm that 0 gave before
+}
+
+TEST_F(OptionsAddCropTest, EscapeClosesAndStoresAndTheWindowSaysSo) {
+  auto& w = open();
+  EXPECT_TRUE(w.StoreNote->isVisible());
+  EXPECT_TRUE(w.StoreNote->text().contains(QStringLiteral("Esc")));
+  EXPECT_EQ(w.CloseB->text(), QStringLiteral("Закрыть"));
+  w.ManySpark->click();
+  w.EPHHName->setCurrentIndex(2);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(image()[9] & 1, 1);
+  EXPECT_EQ(image()[37], 16);
+  window.reset();
+
+  auto& again = open();
+  again.ManySpark->click();
+  again.CloseB->click();
+  EXPECT_FALSE(again.isVisible());
+  EXPECT_EQ(image()[9] & 1, 0);
+}
+
+}  // namespace
+}  // namespace zelt::test

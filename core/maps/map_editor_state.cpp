@@ -118,6 +118,11 @@ void MapEditor::redraw() {
   setPointValue(halfStepsOf(value(m_selected)), false);
 }
 
+void MapEditor::refresh() {
+  m_currentSlot = slotAt(m_loadOffset);
+  grab();
+}
+
 double MapEditor::value(int position) const {
   return m_set.value(m_currentSlot, position);
 }

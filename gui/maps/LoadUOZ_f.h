@@ -29,6 +29,8 @@ class TLoadUOZ : public QDialog {
   void saveScreenshots(const QString& folder);
 
   MapsDialogs dialogs;
+  // The name of the load in the map's history; empty: "Загрузка из файла" and the file name.
+  QString historyText;
 
   QComboBox* UOZNum = nullptr;
   QListWidget* RashListBox = nullptr;

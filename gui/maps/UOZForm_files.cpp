@@ -8,6 +8,7 @@
 #include "LoadUOZ_f.h"
 #include "UOZFormAdd_f.h"
 #include "UOZForm_f.h"
+#include "UOZHistory.h"
 #include "maps/zfd_writer.h"
 #include "maps_captions.h"
 #include "params/ParamsForm_f.h"
@@ -33,6 +34,7 @@ void TUOZForm::SaveDataToFileAExecute() {
     m_app.ParamsForm->PackEEPROM();
   }
   const MapSaveResult result = SaveDataToFile(m_app.map(), QFile::encodeName(name).toStdString());
+  if (result.ok) m_history->markSaved();
   dialogs.message(this, QString::fromStdString(result.message));
 }
 
@@ -85,6 +87,7 @@ void TUOZForm::SaveTableToBlockAExecute() {
     }
   }
   m_app.link().WriteTable();
+  m_history->markController();
   // From now on the controller is taken to hold what was sent; the next write backs that up.
   m_readImages.insert_or_assign(chip, m_app.map());
 }

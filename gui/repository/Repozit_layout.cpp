@@ -18,6 +18,7 @@
 #include "maps/LoadUOZ_f.h"
 #include "repository_captions.h"
 #include "text/cp1251.h"
+#include "text/history_texts.h"
 
 namespace zelt {
 namespace {
@@ -126,6 +127,9 @@ void TRepozit::useStandardDialogs() {
   askPassword = [this] { return TPass::askPassword(this); };
   runLoadWindow = [this](const QString& mapFile) {
     TLoadUOZ load(m_app, mapFile, this);
+    load.historyText =
+        QString::fromUtf8(zelt::text::kStepLoadRepository.data(), zelt::text::kStepLoadRepository.size()) +
+        Avto->currentText();
     load.exec();
   };
 }

@@ -108,17 +108,6 @@ void TUOZForm::buildHistory() {
       top->addWidget(MapStateLabel);
     }
   }
-  setWindowTitle(windowTitle() + QStringLiteral("[*]"));
-
-  OtherUOZ = GraphUOZ->addGraph();
-  OtherUOZ->setName(mapsText(text::kCompareOtherSeries));
-  QPen pen(kOtherCurveColour, 2, Qt::DashLine);
-  OtherUOZ->setPen(pen);
-  OtherUOZ->setScatterStyle(
-      QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kOtherCurveColour, 1), Qt::white, 5));
-  OtherUOZ->setVisible(false);
-  OtherUOZ->removeFromLegend();
-  UOZ->removeFromLegend();
 
   connect(m_history, &UOZHistory::applied, this, [this](unsigned parts) { historyApplied(parts); });
   connect(m_history, &UOZHistory::marksChanged, this, [this] { updateMapMarks(); });
@@ -139,7 +128,8 @@ void TUOZForm::historyApplied(unsigned parts) {
 void TUOZForm::updateMapMarks() {
   const bool unsaved = m_history->unsaved();
   const bool pending = m_history->differsFromController();
-  setWindowModified(unsaved);
+  const QString caption = QString::fromUtf8(captions::kUOZFormCaption);
+  setWindowTitle(unsaved ? caption + QStringLiteral(" *") : caption);
   QStringList marks;
   if (unsaved) marks << mapsText(text::kUnsavedMark);
   if (pending) marks << mapsText(text::kDiffersFromControllerMark);
@@ -169,11 +159,18 @@ void TUOZForm::finishPointStep() {
 }
 
 void TUOZForm::updateCompareSeries() {
-  if (OtherUOZ == nullptr) {
-    return;
-  }
   const bool on = m_compare != nullptr && m_compare->isVisible() && m_compare->other().has_value();
-  OtherUOZ->setVisible(on);
+  if (on && OtherUOZ == nullptr) {
+    // Exists only while a comparison is on view.
+    OtherUOZ = GraphUOZ->addGraph();
+    OtherUOZ->setName(mapsText(text::kCompareOtherSeries));
+    OtherUOZ->setPen(QPen(kOtherCurveColour, 2, Qt::DashLine));
+    OtherUOZ->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kOtherCurveColour, 1), Qt::white, 5));
+  } else if (!on && OtherUOZ != nullptr) {
+    GraphUOZ->removeGraph(OtherUOZ);
+    OtherUOZ = nullptr;
+  }
   if (on) {
     QVector<double> xs;
     QVector<double> ys;
@@ -183,14 +180,15 @@ void TUOZForm::updateCompareSeries() {
       ys << other.value(m_editor.currentSlot(), i);
     }
     OtherUOZ->setData(xs, ys, true);
-    OtherUOZ->addToLegend();
     UOZ->setName(mapsText(text::kCompareThisSeries));
-    UOZ->addToLegend();
   } else {
-    OtherUOZ->data()->clear();
-    OtherUOZ->removeFromLegend();
-    UOZ->removeFromLegend();
     UOZ->setName(QStringLiteral("UOZ"));
+  }
+  // The legend names only the two maps' curves; the markers and neighbours stay out of it.
+  GraphUOZ->legend->clearItems();
+  if (on) {
+    UOZ->addToLegend();
+    OtherUOZ->addToLegend();
   }
   GraphUOZ->legend->setVisible(on);
 }

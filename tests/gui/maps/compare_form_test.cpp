@@ -73,11 +73,13 @@ TEST_F(CompareWindow, ListsEveryDifferenceGroupedAndDrawsTheOtherCurveDashed) {
   EXPECT_EQ(form->OtherUOZ->pen().style(), Qt::DashLine);
   EXPECT_TRUE(form->GraphUOZ->legend->visible());
   EXPECT_TRUE(form->GraphUOZ->legend->hasItemWithPlottable(form->OtherUOZ));
+  EXPECT_EQ(form->GraphUOZ->legend->itemCount(), 2);  // the two maps' curves only
   EXPECT_EQ(form->OtherUOZ->data()->at(8)->value, 12.5);
   EXPECT_EQ(form->UOZ->data()->at(8)->value, 10.0);
 
   compare.close();
-  EXPECT_FALSE(form->OtherUOZ->visible());
+  EXPECT_EQ(form->OtherUOZ, nullptr);
+  EXPECT_EQ(form->GraphUOZ->graphCount(), 4);
   EXPECT_FALSE(form->GraphUOZ->legend->visible());
 }
 

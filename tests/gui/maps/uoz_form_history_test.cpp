@@ -35,6 +35,8 @@ class MapHistoryWindow : public MapWindowTest {
     form->refreshCurves();
   }
   UOZHistory& history() { return form->history(); }
+  // The caption's mark of changes nobody kept.
+  bool modified() const { return form->windowTitle().endsWith(QStringLiteral(" *")); }
   double shown(int point) const { return form->UOZ->data()->at(point)->value; }
 
   void dragPoint(int point, double to) {
@@ -163,19 +165,19 @@ TEST_F(MapHistoryWindow, TheHistoryListGoesBackToAnyStep) {
 }
 
 TEST_F(MapHistoryWindow, MarksShowUnkeptChangesAndADifferenceFromTheController) {
-  EXPECT_FALSE(form->isWindowModified());
+  EXPECT_FALSE(modified());
   EXPECT_TRUE(form->MapStateLabel->isHidden());
   dragPoint(8, 40);
-  EXPECT_TRUE(form->isWindowModified());
+  EXPECT_TRUE(modified());
   EXPECT_EQ(form->MapStateLabel->text(), "Есть несохраненные изменения");
 
   script.saveName = m_dir.filePath(QStringLiteral("saved.zfd"));
   form->SaveDataToFileA->trigger();
-  EXPECT_FALSE(form->isWindowModified());
+  EXPECT_FALSE(modified());
   form->UndoA->trigger();  // back before the save: unkept again
-  EXPECT_TRUE(form->isWindowModified());
+  EXPECT_TRUE(modified());
   form->RedoA->trigger();
-  EXPECT_FALSE(form->isWindowModified());
+  EXPECT_FALSE(modified());
 
   app.connectAndIdentify();
   form->SaveTableToBlockA->trigger();

@@ -49,8 +49,12 @@ TCompareForm::TCompareForm(AppContext& app, TUOZForm& form)
   setObjectName(QStringLiteral("CompareForm"));
   setWindowTitle(mapsText(text::kCompareWindowCaption));
   buildLayout();
-  // Undo and redo work here as in the map window; the map window has the list follow them.
+  // Undo and redo work here as in the map window. The list follows every step, undo and redo.
   addActions({form.UndoA, form.RedoA});
+  connect(&form.history().stack(), &QUndoStack::indexChanged, this, [this] {
+    if (isVisible() && m_other) refresh();
+  });
+  connect(&form.history(), &UOZHistory::marksChanged, this, [this] { updateButtons(); });
   resize(640, 520);
   updateButtons();
 }

@@ -122,7 +122,6 @@ void TUOZForm::historyApplied(unsigned parts) {
   // or undo would not give back exactly what was there.
   m_editor.refresh();
   drawCurves();
-  if (m_compare != nullptr) m_compare->refresh();
 }
 
 void TUOZForm::updateMapMarks() {
@@ -155,7 +154,6 @@ void TUOZForm::finishPointStep() {
   const int c = m_editor.characteristic();
   m_history->record(
       QString::fromStdString(pointShiftStep(c, m_editor.loadCurve(), shift, systemDecimalSeparator())));
-  if (m_compare != nullptr) m_compare->refresh();
 }
 
 void TUOZForm::updateCompareSeries() {

@@ -33,6 +33,11 @@ UOZHistory::UOZHistory(MapImage& map, QObject* parent) : QObject(parent), m_map(
   connect(&m_stack, &QUndoStack::cleanChanged, this, &UOZHistory::marksChanged);
 }
 
+UOZHistory::~UOZHistory() {
+  // The stack announces its clearing as it goes; the windows listening may be half gone.
+  m_stack.blockSignals(true);
+}
+
 void UOZHistory::begin() {
   m_recorder.rebase();
 }

@@ -25,6 +25,7 @@ class UOZHistory : public QObject {
   static constexpr int kStepLimit = 500;
 
   explicit UOZHistory(MapImage& map, QObject* parent = nullptr);
+  ~UOZHistory() override;
 
   [[nodiscard]] QUndoStack& stack() { return m_stack; }
 

@@ -228,6 +228,26 @@ TEST_F(MapHistoryWindow, QuittingWithoutSavingWhenTold) {
   EXPECT_FALSE(main->isVisible());
 }
 
+TEST_F(MapHistoryWindow, WritingToTheControllerFromTheQuestionKeepsTheProgramOpenUntilItIsDone) {
+  TMain* main = app.context().Main;
+  main->show();
+  app.connectAndIdentify();
+  bool offered = false;
+  form->quitQuestion = [&](QWidget*, bool canWrite) {
+    offered = canWrite;
+    return TUOZForm::QuitChoice::WriteController;
+  };
+  dragPoint(8, 40);
+  main->close();
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(main->isVisible());  // a write cut short by the end could leave half the curves
+  EXPECT_FALSE(app.port->writtenData().empty());
+  EXPECT_TRUE(
+      script.messages.contains("Калибровки записываются в блок. Закройте программу после окончания записи."));
+  EXPECT_FALSE(history().unsaved());
+  EXPECT_TRUE(form->confirmQuit());  // written: no question any more
+}
+
 TEST_F(MapHistoryWindow, BulkWindowUndoesItsOwnStepsAndItsFieldsFollow) {
   form->runModal = [&](QDialog& dialog) {
     auto* add = qobject_cast<TUOZFormAdd*>(&dialog);

@@ -123,6 +123,11 @@ void MapEditor::refresh() {
   grab();
 }
 
+void MapEditor::select(int position) {
+  m_selected = std::clamp(position, 0, m_profile.pointCount - 1);
+  grab();
+}
+
 double MapEditor::value(int position) const {
   return m_set.value(m_currentSlot, position);
 }

@@ -58,6 +58,8 @@ class MapEditor {
   // The calibration set was changed from outside (undo, redo): the shown curve and the selected
   // point are taken up again as they are, without clamping or writing anything.
   void refresh();
+  // Selects a point of the shown curve (kept within the point count) without touching its value.
+  void select(int position);
 
   [[nodiscard]] int characteristic() const { return m_characteristic; }
   [[nodiscard]] const CharacteristicProfile& profile() const { return m_profile; }

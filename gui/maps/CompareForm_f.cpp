@@ -279,6 +279,7 @@ void TCompareForm::selectionChanged() {
     const CurvePointDifference target = *d;
     if (m_form.characteristic() != target.characteristic) m_form.showCharacteristic(target.characteristic);
     if (target.loadCurve > 0) m_form.RashNum->setValue(target.loadCurve);
+    m_form.showPoint(target.position);
   }
 }
 

@@ -87,6 +87,11 @@ class TUOZForm : public QWidget, public LinkObserver {
   // The calibration set was changed outside the editor (a value taken from a compared map):
   // the editor shows it as it is, without clamping.
   void refreshAfterChange() { historyApplied(kMapPartCurves); }
+  // Selects a point of the shown curve for the read-out, leaving its value as it is.
+  void showPoint(int position) {
+    m_editor.select(position);
+    syncPoint();
+  }
   enum class QuitChoice { SaveFile, WriteController, Discard, Cancel };
   // The question before the program ends; replaceable in tests.
   std::function<QuitChoice(QWidget* parent, bool canWrite)> quitQuestion;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "maps/history_steps.h"
+#include "maps/map_editor_state.h"
 #include "maps/map_history.h"
 
 namespace zelt {
@@ -126,6 +127,22 @@ TEST(MapHistoryRecorder, RebaseLeavesEarlierChangesOutOfTheNextStep) {
   ASSERT_TRUE(recorder.apply(step));
   EXPECT_EQ(map.calibration().value(67, 0), 1.0);
   EXPECT_EQ(map.calibration().value(0, 0), 0.0);
+}
+
+TEST(MapEditorRefresh, TakesValuesUpWithoutClampingOrWriting) {
+  CalibrationSet set;
+  MapEditor editor(set);
+  editor.changeCharacteristic(7);    // dwell: 1..50
+  set.setValue(kDwellSlot, 3, 0.2);  // below the limit, off the half steps
+  set.setValue(kDwellSlot, 4, 70);
+  const CalibrationSet before = set;
+  editor.refresh();
+  editor.select(3);
+  EXPECT_EQ(editor.selectedPoint(), 3);
+  EXPECT_EQ(editor.value(3), 0.2);
+  editor.select(99);
+  EXPECT_EQ(editor.selectedPoint(), 15);
+  EXPECT_TRUE(set == before);
 }
 
 TEST(HistorySteps, Descriptions) {

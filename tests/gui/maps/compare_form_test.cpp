@@ -68,6 +68,8 @@ TEST_F(CompareWindow, ListsEveryDifferenceGroupedAndDrawsTheOtherCurveDashed) {
   compare.DiffTree->setCurrentItem(first);
   EXPECT_EQ(form->characteristic(), 0);
   EXPECT_EQ(form->RashNum->value(), 2);
+  EXPECT_EQ(form->editor().selectedPoint(), 8);
+  EXPECT_TRUE(form->UOZPointData->text().contains(QStringLiteral("1221")));
   ASSERT_NE(form->OtherUOZ, nullptr);
   EXPECT_TRUE(form->OtherUOZ->visible());
   EXPECT_EQ(form->OtherUOZ->pen().style(), Qt::DashLine);

@@ -118,6 +118,16 @@ void MapEditor::redraw() {
   setPointValue(halfStepsOf(value(m_selected)), false);
 }
 
+void MapEditor::refresh() {
+  m_currentSlot = slotAt(m_loadOffset);
+  grab();
+}
+
+void MapEditor::select(int position) {
+  m_selected = std::clamp(position, 0, m_profile.pointCount - 1);
+  grab();
+}
+
 double MapEditor::value(int position) const {
   return m_set.value(m_currentSlot, position);
 }

@@ -55,6 +55,11 @@ class MapEditor {
   // `RashChange`: the neighbours (when shown), then the main curve, each clamped into the
   // profile's limits as it is drawn, then the selected point is taken up again.
   void redraw();
+  // The calibration set was changed from outside (undo, redo): the shown curve and the selected
+  // point are taken up again as they are, without clamping or writing anything.
+  void refresh();
+  // Selects a point of the shown curve (kept within the point count) without touching its value.
+  void select(int position);
 
   [[nodiscard]] int characteristic() const { return m_characteristic; }
   [[nodiscard]] const CharacteristicProfile& profile() const { return m_profile; }

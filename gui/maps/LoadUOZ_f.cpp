@@ -15,9 +15,12 @@
 #include <array>
 
 #include "UOZForm_f.h"
+#include "UOZHistory.h"
 #include "maps/characteristic_profile.h"
+#include "maps/history_steps.h"
 #include "params/ParamsForm_f.h"
 #include "shell/app_context.h"
+#include "text/history_texts.h"
 #include "text/maps_texts.h"
 
 namespace zelt {
@@ -162,6 +165,8 @@ void TLoadUOZ::updateControls() {
 }
 
 void TLoadUOZ::LoadBClick() {
+  UOZHistory* history = m_app.UOZForm != nullptr ? &m_app.UOZForm->history() : nullptr;
+  if (history != nullptr) history->begin();
   const MapLoadResult result = m_state.load(m_app.map());
   updateControls();
   if (!result.error.empty()) {
@@ -185,6 +190,14 @@ void TLoadUOZ::LoadBClick() {
     } else {
       m_app.UOZForm->refreshCurves();
     }
+  }
+  if (history != nullptr) {
+    // The whole load, with what the editor clamped as it showed it, is one step.
+    const QString stepText =
+        historyText.isEmpty()
+            ? QString::fromStdString(stepWith(text::kStepLoadFile, m_state.fileName().filename().string()))
+            : historyText;
+    history->record(stepText, result.paramsReplaced ? kMapPartsAll : kMapPartsEdited);
   }
   accept();
 }

@@ -32,6 +32,8 @@ class TLoadUOZ : public QDialog {
   // What the user knows the map by, named before a write to the controller (the file's name
   // unless the opener says otherwise).
   QString sourceName;
+  // The name of the load in the map's history; empty: "Загрузка из файла" and the file name.
+  QString historyText;
 
   QComboBox* UOZNum = nullptr;
   QListWidget* RashListBox = nullptr;

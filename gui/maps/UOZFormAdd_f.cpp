@@ -12,11 +12,27 @@
 #include <QSignalBlocker>
 
 #include "UOZForm_f.h"
+#include "UOZHistory.h"
 #include "maps/characteristic_profile.h"
+#include "maps/history_steps.h"
 #include "shell/app_context.h"
+#include "text/history_texts.h"
 #include "text/maps_texts.h"
 
 namespace zelt {
+namespace {
+
+// Runs an operation of this window as one step of the map's history.
+template <typename Operation>
+void asStep(AppContext& app, const std::string& text, Operation operation) {
+  if (app.UOZForm == nullptr) {
+    operation();
+    return;
+  }
+  app.UOZForm->history().step(QString::fromStdString(text), operation);
+}
+
+}  // namespace
 
 TUOZFormAdd::TUOZFormAdd(AppContext& app, int editorCharacteristic, int hiddenTopPoints, QWidget* parent)
     : QDialog(parent),
@@ -29,6 +45,20 @@ TUOZFormAdd::TUOZFormAdd(AppContext& app, int editorCharacteristic, int hiddenTo
   fillFileInfo();
   connectControls();
   updateControls();
+  if (m_app.UOZForm != nullptr) {
+    // Undo and redo work here as in the map window; the file info fields follow them.
+    addActions({m_app.UOZForm->UndoA, m_app.UOZForm->RedoA});
+    connect(&m_app.UOZForm->history(), &UOZHistory::applied, this, [this](unsigned parts) {
+      if ((parts & kMapPartFileInfo) == 0) return;
+      const FileInfoEditor stored(m_app.map());
+      m_info.setAuthor(stored.author());
+      m_info.setVehicleIndex(stored.vehicleIndex());
+      m_info.setEngineVolumeIndex(stored.engineVolumeIndex());
+      m_info.setNote(stored.note());
+      m_info.setPassword(stored.password());
+      fillFileInfo();
+    });
+  }
   // Room for the longest captions whatever the font renders like.
   resize(sizeHint() + QSize(60, 0));
 }
@@ -55,20 +85,33 @@ void TUOZFormAdd::connectControls() {
     m_ops.selectNone();
     updateControls();
   });
-  connect(RashChangeOn, &QPushButton::clicked, this, [this] { m_ops.changeBy(RashChangeOnValue->value()); });
-  connect(RashSetOn, &QPushButton::clicked, this, [this] { m_ops.setTo(RashSetOnValue->value()); });
+  connect(RashChangeOn, &QPushButton::clicked, this, [this] {
+    const double value = RashChangeOnValue->value();
+    asStep(m_app, changeByStep(m_ops.characteristic(), value, systemDecimalSeparator()),
+           [&] { m_ops.changeBy(value); });
+  });
+  connect(RashSetOn, &QPushButton::clicked, this, [this] {
+    const double value = RashSetOnValue->value();
+    asStep(m_app, setToStep(m_ops.characteristic(), value, systemDecimalSeparator()),
+           [&] { m_ops.setTo(value); });
+  });
   connect(RashCopyToValue, &QComboBox::currentIndexChanged, this, [this](int index) {
     m_ops.setCopyTarget(index);
     updateControls();
   });
-  connect(RashCopyTo, &QPushButton::clicked, this, [this] { m_ops.copyTo(); });
+  connect(RashCopyTo, &QPushButton::clicked, this, [this] {
+    asStep(m_app, copyToStep(m_ops.characteristic(), m_ops.copyTarget()), [&] { m_ops.copyTo(); });
+  });
   connect(RashAutoBuild, &QPushButton::clicked, this, [this] { RashAutoBuildClick(); });
   connect(UOZSelectClear, &QPushButton::clicked, this, [this] { UOZSelectClearClick(); });
   connect(UOZAllClear, &QPushButton::clicked, this, [this] { UOZAllClearClick(); });
   connect(RashListBox, &QListWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { RashListBoxContextMenu(pos); });
   connect(BufferCopyA, &QAction::triggered, this, [this] { m_ops.copyToBuffer(); });
-  connect(BufferPasteA, &QAction::triggered, this, [this] { m_ops.pasteFromBuffer(); });
+  connect(BufferPasteA, &QAction::triggered, this, [this] {
+    asStep(m_app, pasteStep(m_ops.characteristic(), m_ops.clipboardItem() + 1),
+           [&] { m_ops.pasteFromBuffer(); });
+  });
   connect(BufferShowA, &QAction::triggered, this, [this] { BufferShowClick(); });
   connect(Autor, &QLineEdit::textEdited, this, [this](const QString& text) { AutorEdited(text); });
   connect(Avto, &QComboBox::currentIndexChanged, this, [this](int index) { m_info.setVehicleIndex(index); });
@@ -118,7 +161,8 @@ void TUOZFormAdd::UOZNumChange(int index) {
 
 void TUOZFormAdd::RashAutoBuildClick() {
   const bool confirmed = dialogs.ask(this, mapsText(kAutoBuildQuestion));
-  const std::vector<std::string> messages = m_ops.autoBuild(confirmed);
+  std::vector<std::string> messages;
+  asStep(m_app, autoBuildStep(m_ops.characteristic()), [&] { messages = m_ops.autoBuild(confirmed); });
   updateControls();  // the end curves may have lost their ticks
   for (const std::string& text : messages) {
     dialogs.message(this, QString::fromStdString(text));
@@ -126,11 +170,13 @@ void TUOZFormAdd::RashAutoBuildClick() {
 }
 
 void TUOZFormAdd::UOZSelectClearClick() {
-  m_ops.clearSelected(dialogs.ask(this, mapsText(kClearSelectedQuestion)));
+  const bool confirmed = dialogs.ask(this, mapsText(kClearSelectedQuestion));
+  asStep(m_app, clearSelectedStep(m_ops.characteristic()), [&] { m_ops.clearSelected(confirmed); });
 }
 
 void TUOZFormAdd::UOZAllClearClick() {
-  m_ops.clearAll(dialogs.ask(this, mapsText(kClearAllQuestion)));
+  const bool confirmed = dialogs.ask(this, mapsText(kClearAllQuestion));
+  asStep(m_app, std::string(text::kStepClearAll), [&] { m_ops.clearAll(confirmed); });
   updateControls();
 }
 
@@ -171,7 +217,8 @@ void TUOZFormAdd::PrimChanged() {
 }
 
 void TUOZFormAdd::SaveDataAddClick() {
-  const FileInfoStoreResult result = m_info.store();
+  FileInfoStoreResult result;
+  asStep(m_app, std::string(text::kStepFileInfo), [&] { result = m_info.store(); });
   dialogs.message(this, QString::fromStdString(result.message));
 }
 

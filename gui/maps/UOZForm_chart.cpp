@@ -126,6 +126,7 @@ void TUOZForm::syncPoint() {
   GraphUOZ->xAxis->setLabel(mapsText(e.profile().xTitle));
   GraphUOZ->yAxis->setLabel(mapsText(e.profile().yTitle));
   UOZPointData->setText(QString::fromStdString(e.pointDataText(systemDecimalSeparator())));
+  updateCompareSeries();
 
   // Value marks of the main curve: one text per point, shown with `ShowValueA`.
   const int count = ShowValueA->isChecked() ? e.pointCount() : 0;
@@ -174,6 +175,7 @@ std::optional<int> TUOZForm::pointUnder(const QPoint& pos) {
 void TUOZForm::GraphUOZMouseDown(QMouseEvent* event) {
   const std::optional<int> hit = pointUnder(event->pos());
   if (event->button() == Qt::LeftButton) {
+    startPointStep(hit);  // one drag, however many points it moves, is one step
     m_editor.leftPress(hit);
     syncPoint();
   } else if (event->button() == Qt::RightButton) {
@@ -197,6 +199,7 @@ void TUOZForm::GraphUOZMouseMove(QMouseEvent* event) {
 
 void TUOZForm::GraphUOZMouseUp(QMouseEvent* /*event*/) {
   m_editor.release();
+  finishPointStep();
   GraphUOZ->setToolTip(QString());
 }
 

@@ -14,11 +14,14 @@
 
 #include "LoadUOZ_f.h"
 #include "UOZFormAdd_f.h"
+#include "UOZHistory.h"
 #include "maps/dwell_presets.h"
+#include "maps/history_steps.h"
 #include "maps_captions.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
 #include "shell/settings_file.h"
+#include "text/history_texts.h"
 #include "text/maps_texts.h"
 
 namespace zelt {
@@ -35,6 +38,7 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
   buildActions();
   buildPopupMenu();
   buildChart();
+  buildHistory();
   m_liveReplotTimer.setSingleShot(true);
   m_liveReplotTimer.setInterval(40);
   connect(&m_liveReplotTimer, &QTimer::timeout, this, [this] { GraphUOZ->replot(); });
@@ -87,10 +91,14 @@ void TUOZForm::NakoplChange(int index) {
   if (index < 0 || index >= static_cast<int>(kDwellChoiceItems.size())) {
     return;
   }
-  if (applyDwellPreset(m_app.map().calibration(), static_cast<DwellChoice>(index))) {
-    m_app.curveOrigin().edited();
-    UOZNumChange();
-  }
+  m_history->step(QString::fromStdString(
+                      stepWith(text::kStepDwellPreset, kDwellChoiceItems[static_cast<std::size_t>(index)])),
+                  [&] {
+                    if (applyDwellPreset(m_app.map().calibration(), static_cast<DwellChoice>(index))) {
+                      m_app.curveOrigin().edited();
+                      UOZNumChange();
+                    }
+                  });
 }
 
 void TUOZForm::showCharacteristic(int characteristic) {
@@ -129,10 +137,12 @@ void TUOZForm::keyMove(void (MapEditor::*move)()) {
 }
 
 void TUOZForm::keyStep(bool (MapEditor::*step)()) {
+  startPointStep(m_editor.selectedPoint());
   if ((m_editor.*step)()) {
     m_app.curveOrigin().edited();
     syncPoint();
   }
+  finishPointStep();
 }
 
 // --- live marker and following ---
@@ -293,6 +303,7 @@ void TUOZForm::saveScreenshots(const QString& folder) {
   paintShown(load, [&] { load.saveScreenshots(folder); });
   m_app.map().calibration() = saved;
   showCharacteristic(shown);
+  saveCompareScreenshot(folder);
 }
 
 void TUOZForm::closeEvent(QCloseEvent* event) {

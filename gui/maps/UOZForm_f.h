@@ -13,6 +13,7 @@
 #include "link/link_observer.h"
 #include "maps/curve_write_guard.h"
 #include "maps/map_editor_state.h"
+#include "maps/map_history.h"
 #include "maps/map_image.h"
 #include "maps_dialogs.h"
 #include "monitor/telemetry_record.h"
@@ -35,6 +36,8 @@ class QToolButton;
 namespace zelt {
 
 class AppContext;
+class TCompareForm;
+class UOZHistory;
 
 // The calibration map window: the chart editor of the calibration set, map files, the bulk
 // operations and selective loading, and the four transfer actions of the link.
@@ -77,6 +80,24 @@ class TUOZForm : public QWidget, public LinkObserver {
   [[nodiscard]] const QString& lastBackupFile() const { return m_lastBackup; }
   // What this run knows each controller holds (read from it or written to it completely).
   [[nodiscard]] const ControllerHoldings& holdings() const { return m_holdings; }
+
+  // --- history and comparison (UOZForm_history.cpp) ---
+  [[nodiscard]] UOZHistory& history() { return *m_history; }
+  // The comparison window, created on first use.
+  [[nodiscard]] TCompareForm& compareForm();
+  // Before the program ends: asks what to do with changes nobody kept; false to stay.
+  [[nodiscard]] bool confirmQuit();
+  // The calibration set was changed outside the editor (a value taken from a compared map):
+  // the editor shows it as it is, without clamping.
+  void refreshAfterChange() { historyApplied(kMapPartCurves); }
+  // Selects a point of the shown curve for the read-out, leaving its value as it is.
+  void showPoint(int position) {
+    m_editor.select(position);
+    syncPoint();
+  }
+  enum class QuitChoice { SaveFile, WriteController, Discard, Cancel };
+  // The question before the program ends; replaceable in tests.
+  std::function<QuitChoice(QWidget* parent, bool canWrite)> quitQuestion;
 
   // --- link events ---
   void onConnectedStateEntered() override;
@@ -130,6 +151,12 @@ class TUOZForm : public QWidget, public LinkObserver {
   QAction* SaveTableToBlockA = nullptr;
   QAction* LoadParamsFromBlockA = nullptr;
   QAction* SaveParamsToBlockA = nullptr;
+  QAction* UndoA = nullptr;
+  QAction* RedoA = nullptr;
+  QAction* HistoryA = nullptr;
+  QAction* CompareA = nullptr;
+  // Whether the map holds changes nobody kept and whether it differs from the controller.
+  QLabel* MapStateLabel = nullptr;
 
   // The chart's series: main curve, markers and the neighbours (these exist only while
   // `ShowRashSosedA` is ticked).
@@ -139,6 +166,8 @@ class TUOZForm : public QWidget, public LinkObserver {
   QCPGraph* LiveMarker = nullptr;
   QCPGraph* UOZ_NEAR0 = nullptr;
   QCPGraph* UOZ_NEAR1 = nullptr;
+  // The compared map's curve, dashed, while a comparison is open.
+  QCPGraph* OtherUOZ = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -187,10 +216,23 @@ class TUOZForm : public QWidget, public LinkObserver {
   [[nodiscard]] QString backupPath(const QString& suffix, QString& error);
   [[nodiscard]] bool writeBackup(const MapImage& image, QString& error);
   [[nodiscard]] bool writeParamsBackup(const ParamImage& image, QString& error);
+  // History and comparison (UOZForm_history.cpp).
+  void buildHistory();
+  void historyApplied(unsigned parts);
+  void updateMapMarks();
+  void updateCompareSeries();
+  void startPointStep(std::optional<int> hit);
+  void finishPointStep();
+  // A picture of the comparison with a made-up neighbour's map: the map window and the list.
+  void saveCompareScreenshot(const QString& folder);
   void loadDialogSettings();
   void saveDialogSettings();
 
   AppContext& m_app;
+  UOZHistory* m_history = nullptr;
+  TCompareForm* m_compare = nullptr;
+  QWidget* m_historyWindow = nullptr;
+  std::optional<double> m_pointBefore;  // the value of the point a drag or key press moves
   MapEditor m_editor;
   std::vector<QCPItemText*> m_valueMarks;
   QColor m_liveColour = Qt::red;

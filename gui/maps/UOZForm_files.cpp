@@ -7,6 +7,7 @@
 #include "LoadUOZ_f.h"
 #include "UOZFormAdd_f.h"
 #include "UOZForm_f.h"
+#include "UOZHistory.h"
 #include "maps/zfd_writer.h"
 #include "maps_captions.h"
 #include "params/ParamsForm_f.h"
@@ -32,6 +33,7 @@ void TUOZForm::SaveDataToFileAExecute() {
     m_app.ParamsForm->PackEEPROM();
   }
   const MapSaveResult result = SaveDataToFile(m_app.map(), QFile::encodeName(name).toStdString());
+  if (result.ok) m_history->markSaved();
   dialogs.message(this, QString::fromStdString(result.message));
 }
 

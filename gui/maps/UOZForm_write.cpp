@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "UOZForm_f.h"
+#include "UOZHistory.h"
 #include "maps/zfd_writer.h"
 #include "maps_captions.h"
 #include "params/ParamsForm_f.h"
 #include "shell/app_context.h"
+#include "text/history_texts.h"
 #include "util/atomic_file.h"
 
 namespace zelt {
@@ -96,6 +98,7 @@ void TUOZForm::finishCurveWrite() {
   m_curvesBeingWritten = m_app.map().calibration();
   m_writeChip = chip;
   link.WriteTable();
+  m_history->markController();
   updateTransferActions();
 }
 
@@ -122,6 +125,9 @@ void TUOZForm::onTablesReceived() {
   m_holdings.curvesKnown(m_app.link().chipId(), m_app.map().calibration());
   m_app.curveOrigin().readFromController(m_app.link().chipId());
   showCharacteristic(0);
+  m_history->record(mapsText(text::kStepReadController));
+  m_history->markController();
+  m_history->setLastControllerRead(m_app.map());
   updateTransferActions();
 }
 

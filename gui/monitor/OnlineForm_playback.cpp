@@ -11,7 +11,9 @@
 #include "OnlineForm_f.h"
 #include "log_captions.h"
 #include "maps/UOZForm_f.h"
+#include "maps/UOZHistory.h"
 #include "shell/app_context.h"
+#include "text/history_texts.h"
 #include "text/monitor_texts.h"
 
 namespace zelt {
@@ -39,6 +41,7 @@ void TOnlineForm::PlayAExecute() {
 bool TOnlineForm::startPlayback(const QString& path) {
   if (isPlaying() || isRecording()) StopAExecute();
   const bool oscillogram = m_app.options().oscill;
+  if (!oscillogram && m_app.UOZForm != nullptr) m_app.UOZForm->history().begin();
   const LogOpenResult opened = oscillogram ? m_oscPlayback.start(path.toStdString())
                                            : m_playback.start(path.toStdString(), m_app.map().calibration());
   if (!opened.ok) {
@@ -52,7 +55,12 @@ bool TOnlineForm::startPlayback(const QString& path) {
     m_originBeforePlay = m_app.curveOrigin();
     m_app.curveOrigin().loadedFrom(CurveSource::Log, QFileInfo(path).fileName().toStdString());
   }
-  if (!oscillogram && m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
+  if (!oscillogram && m_app.UOZForm != nullptr) {
+    m_app.UOZForm->refreshCurves();
+    m_app.UOZForm->history().record(
+        QString::fromUtf8(text::kStepPlaybackStart.data(), text::kStepPlaybackStart.size()) +
+        QFileInfo(path).fileName());
+  }
   m_app.link().setWriteFirmwareEnabled(false);
   m_app.link().setPortOnEnabled(false);
   m_app.link().setOscillEnabled(false);
@@ -169,8 +177,13 @@ void TOnlineForm::StopAExecute() {
   if (m_playback.isPlaying()) {
     // Puts back the calibration set that was there before the log's own replaced it.
     if (m_playback.carriesCalibration()) m_app.curveOrigin() = m_originBeforePlay;
+    if (m_app.UOZForm != nullptr) m_app.UOZForm->history().begin();
     m_playback.stop(m_app.map().calibration());
-    if (m_app.UOZForm != nullptr) m_app.UOZForm->refreshCurves();
+    if (m_app.UOZForm != nullptr) {
+      m_app.UOZForm->refreshCurves();
+      m_app.UOZForm->history().record(
+          QString::fromUtf8(text::kStepPlaybackEnd.data(), text::kStepPlaybackEnd.size()));
+    }
   }
   if (PacketSlider != nullptr) setSliderValue(0);
   if (wasPlaying || wasRecording) {

@@ -18,6 +18,7 @@
 #include "maps/LoadUOZ_f.h"
 #include "repository_captions.h"
 #include "text/cp1251.h"
+#include "text/history_texts.h"
 
 namespace zelt {
 namespace {
@@ -127,6 +128,9 @@ void TRepozit::useStandardDialogs() {
   runLoadWindow = [this](const QString& mapFile) {
     TLoadUOZ load(m_app, mapFile, this);
     load.sourceName = tr8(captions::kRepozitMapSource);
+    load.historyText =
+        QString::fromUtf8(zelt::text::kStepLoadRepository.data(), zelt::text::kStepLoadRepository.size()) +
+        Avto->currentText();
     load.exec();
   };
 }

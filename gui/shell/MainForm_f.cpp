@@ -133,6 +133,11 @@ void TMain::ShowHelp_AExecute() {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
+  // Changes to the map that were neither saved nor written are not lost without a question.
+  if (!m_closing && m_app.UOZForm != nullptr && !m_app.UOZForm->confirmQuit()) {
+    event->ignore();
+    return;
+  }
   // Windows still open keep their tags: ending the program runs none of their close handlers.
   m_closing = true;
   ControllerLink& link = m_app.link();

@@ -83,8 +83,13 @@ void printJson(const MapImage& map) {
 }  // namespace
 
 int runMapCommand(const QStringList& args) {
+  if (args.size() >= 2 && args[1] == "diff") {
+    return runMapDiff(args);
+  }
   if (args.size() < 2 || (args[1] != "show" && args[1] != "convert")) {
-    return fail("usage: zelt-cli map show FILE [--into N] [--json] | map convert IN OUT.zfd [--into N]");
+    return fail(
+        "usage: zelt-cli map show FILE [--into N] [--json] | map convert IN OUT.zfd [--into N] | "
+        "map diff A B [--json]");
   }
   QCommandLineParser parser;
   parser.addOption({"into", "Load characteristic (0..3) that receives a .kvz file.", "N", "0"});

@@ -30,6 +30,7 @@ const char* kUsage =
     "                                                    and over, checking every value and the telemetry\n"
     "  map show      FILE [--into N] [--json]            print a .zfd, .z5u or .kvz map\n"
     "  map convert   IN OUT.zfd [--into N]               load a map and save it as .zfd\n"
+    "  map diff      A B [--json] [--into N]             what differs; exit 0 equal, 1 different, 2 error\n"
     "  log show      FILE [--csv | --json]               print the records of a .zfl or samples of a .zfo\n"
     "  log analyze   LOG... [--csv | --json] [--map FILE] [--tolerance DEG]\n"
     "                                                    where the engine ran on the map, cell by cell\n"

@@ -121,7 +121,8 @@ TEST_F(MapEditorWindow, ContextMenuOffersTheActionsInItsOrder) {
   for (QAction* a : form->PopupUOZ->actions()) top << a->text();
   EXPECT_EQ(top, (QStringList{"Показывать соседние расходы", "Показать значения на графике",
                               "Глобальное хранилище настроек", "Загрузить данные", "Сохранить данные",
-                              "Показать УОЗ в реальном времени"}));
+                              "Показать УОЗ в реальном времени", "", "Отменить", "Повторить",
+                              "История изменений", "Сравнить с…"}));
   QMenu* load = form->PopupUOZ->actions()[3]->menu();
   ASSERT_NE(load, nullptr);
   EXPECT_EQ(load->actions()[0], form->LoadDataFromFileA);

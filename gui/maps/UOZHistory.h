@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+#include <optional>
+
+#include "maps/calibration_set.h"
+#include "maps/map_history.h"
+#include "maps/map_image.h"
+
+namespace zelt {
+
+// The history of the map in memory for the whole run, on Qt's undo stack: every change of the
+// calibration set (and of the file info) the user makes is one step, which can be undone and
+// redone; a step keeps only the bytes it changed. It also knows whether the map holds changes
+// nobody kept (neither saved to a file nor written to the controller) and whether its curves
+// differ from what the controller was last read or written with.
+class UOZHistory : public QObject {
+  Q_OBJECT
+ public:
+  // Steps kept; the oldest go first beyond it. A step that moves points keeps a few dozen
+  // bytes, one that replaces every curve about 45 KB, so the history never holds more than
+  // about 23 MB.
+  static constexpr int kStepLimit = 500;
+
+  explicit UOZHistory(MapImage& map, QObject* parent = nullptr);
+  ~UOZHistory() override;
+
+  [[nodiscard]] QUndoStack& stack() { return m_stack; }
+
+  // An operation on the map starts: changes made before it (curves the editor clamped as it
+  // drew them, parameter bytes packed elsewhere) stay out of its step.
+  void begin();
+  // The operation ended: what it changed in `parts` becomes one step named `text`. False when
+  // it changed nothing there (no step).
+  bool record(const QString& text, unsigned parts = kMapPartsEdited);
+  template <typename Operation>
+  bool step(const QString& text, Operation operation, unsigned parts = kMapPartsEdited) {
+    begin();
+    operation();
+    return record(text, parts);
+  }
+
+  // The map as it is now was saved to a file, or read from or written to the controller.
+  void markSaved();
+  void markController();
+  [[nodiscard]] bool unsaved() const { return !m_stack.isClean(); }
+  [[nodiscard]] bool differsFromController() const;
+  // The controller's map as last read in this run, if it was read.
+  [[nodiscard]] const std::optional<MapImage>& lastControllerRead() const { return m_lastRead; }
+  void setLastControllerRead(const MapImage& map) { m_lastRead = map; }
+
+  // Used by the steps.
+  void applyStep(MapChange& change);
+
+ Q_SIGNALS:
+  // An undo or redo changed these parts of the map; the windows show it.
+  void applied(unsigned parts);
+  // Steps, undo, redo or a mark changed what the marks say.
+  void marksChanged();
+
+ private:
+  MapImage& m_map;
+  MapHistoryRecorder m_recorder;
+  QUndoStack m_stack;
+  std::optional<CalibrationSet> m_controller;
+  std::optional<MapImage> m_lastRead;
+};
+
+}  // namespace zelt

@@ -20,13 +20,6 @@ std::string percent(double share) {
 
 }  // namespace
 
-std::string characteristicName(int characteristic) {
-  if (characteristic < 0 || characteristic >= static_cast<int>(kCharacteristicItems.size())) return {};
-  std::string name(kCharacteristicItems[static_cast<std::size_t>(characteristic)]);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
-
 std::string analysisNumber(double value, int decimals) {
   if (!std::isfinite(value)) return "";
   char buf[64];

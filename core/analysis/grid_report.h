@@ -3,11 +3,10 @@
 #include <string>
 
 #include "analysis/cell_grid.h"
+#include "maps/characteristic_name.h"
 
 namespace zelt {
 
-// The characteristic's name without the selector's trailing spaces ("Бензин 1").
-[[nodiscard]] std::string characteristicName(int characteristic);
 // A figure rounded to `decimals` places, without trailing zeros, "." as the separator.
 [[nodiscard]] std::string analysisNumber(double value, int decimals = 3);
 

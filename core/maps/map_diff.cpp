@@ -144,13 +144,6 @@ const FieldSpec kFields[] = {
 
 }  // namespace
 
-std::string characteristicName(int characteristic) {
-  if (characteristic < 0 || characteristic >= kCharacteristicCount) return {};
-  std::string_view item = kCharacteristicItems[static_cast<std::size_t>(characteristic)];
-  while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-  return std::string(item);
-}
-
 bool characteristicOverRpm(int characteristic) {
   const AxisGrid grid = characteristicProfile(characteristic, 0).grid;
   return grid == AxisGrid::RpmA || grid == AxisGrid::RpmB;

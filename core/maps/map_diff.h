@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "maps/calibration_set.h"
+#include "maps/characteristic_name.h"
 #include "maps/map_image.h"
 #include "params/param_image.h"
 
@@ -46,8 +47,6 @@ struct MapDifference {
                                                                 const ParamImage& theirs);
 [[nodiscard]] MapDifference diffMaps(const MapImage& ours, const MapImage& theirs);
 
-// The name of a characteristic without the selector's padding ("Бензин 1").
-[[nodiscard]] std::string characteristicName(int characteristic);
 // Whether the characteristic's x axis is the engine speed (false for temperature and dwell).
 [[nodiscard]] bool characteristicOverRpm(int characteristic);
 

@@ -1,5 +1,6 @@
 // zelt-manager: the desktop manager of the Zelt Tirel ignition controller.
 #include <QApplication>
+#include <cstdio>
 
 #include "shell/startup.h"
 
@@ -11,7 +12,12 @@ int main(int argc, char** argv) {
   if (!zelt::parseCommandLine(QApplication::arguments(), options, exitCode)) {
     return exitCode;
   }
-  zelt::Application app(options);
-  app.start();
-  return QApplication::exec();
+  // An error that escapes the start is told in a message box and on standard error.
+  return zelt::runReportingErrors(
+      [&options] {
+        zelt::Application app(options);
+        app.start();
+        return QApplication::exec();
+      },
+      stderr, zelt::showStartupError);
 }

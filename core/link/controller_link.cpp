@@ -119,6 +119,9 @@ void ControllerLink::DataProcessing(std::size_t lengthPos) {
       handleParams(data);
       break;
     case Reply::ParamsWrite:
+      m_expected = static_cast<int>(Reply::Telemetry);
+      notify([](LinkObserver& o) { o.onParamsWritten(); });
+      break;
     case Reply::ModeSet:
       m_expected = static_cast<int>(Reply::Telemetry);
       break;

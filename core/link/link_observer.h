@@ -45,6 +45,8 @@ class LinkObserver {
   virtual void onBackupReceived() {}
   // The controller acknowledged the last short table of a curve write.
   virtual void onTablesWritten() {}
+  // The controller acknowledged a parameter write.
+  virtual void onParamsWritten() {}
   // The data bytes of a telemetry reply (the info packet).
   virtual void onTelemetry(std::span<const std::uint8_t> /*infoPacket*/) {}
   // A raw chunk received while the analyzer stream runs.

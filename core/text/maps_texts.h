@@ -48,6 +48,9 @@ inline constexpr std::string_view kMapLoadActionCaption = "Из файла";
 inline constexpr std::string_view kMapOpenDialogTitle = "Выберите файл характеристики";
 inline constexpr std::string_view kMapOpenDialogFilter =
     "Бесплатная версия (*.z5u)|*.z5u|KVRN-LT (*.kvz)|*.kvz|Коммерческая версия (*.zfd)|*.zfd";
+// The open dialog starts with this filter before the three of the list above, so that a map
+// of any of the three formats is seen at once.
+inline constexpr std::string_view kMapOpenAllFilter = "Карты УОЗ (*.zfd *.z5u *.kvz)";
 inline constexpr std::string_view kMapSaveDialogTitle = "Введите имя и путь сохраняемого файла";
 inline constexpr std::string_view kMapSaveDialogFilter = "Коммерческая версия (*.zfd)|*.zfd";
 inline constexpr std::string_view kMapDialogDefaultExtension = "*.zfd";

@@ -1,6 +1,9 @@
 #include "port_setup_dialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,9 +29,48 @@ void selectData(QComboBox* box, const QVariant& value, const QString& textIfMiss
   box->setCurrentIndex(index);
 }
 
+QString canonical(const QString& path) {
+  const QString resolved = QFileInfo(path).canonicalFilePath();
+  return resolved.isEmpty() ? path : resolved;
+}
+
 }  // namespace
 
-PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent)
+QList<PortChoice> portChoices(const QList<PortChoice>& systemPorts, const QString& byIdFolder) {
+  QHash<QString, QString> byTarget;  // device -> its lasting name
+  if (!byIdFolder.isEmpty()) {
+    const QDir folder(byIdFolder);
+    for (const QFileInfo& link : folder.entryInfoList(QDir::Files | QDir::System, QDir::Name)) {
+      const QString target = link.canonicalFilePath();
+      if (!target.isEmpty() && !byTarget.contains(target)) byTarget.insert(target, link.absoluteFilePath());
+    }
+  }
+  QList<PortChoice> lasting;
+  QList<PortChoice> others;
+  for (const PortChoice& port : systemPorts) {
+    const auto found = byTarget.constFind(canonical(port.name));
+    if (found != byTarget.cend()) {
+      lasting << PortChoice{*found, port.description + QStringLiteral(" (") + port.name + QStringLiteral(")")};
+    } else {
+      others << port;
+    }
+  }
+  return lasting + others;
+}
+
+QList<PortChoice> systemPortChoices() {
+  QList<PortChoice> ports;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    ports << PortChoice{info.systemLocation(), info.description().isEmpty() ? info.portName() : info.description()};
+  }
+#ifdef Q_OS_WIN
+  return ports;
+#else
+  return portChoices(ports, QStringLiteral("/dev/serial/by-id"));
+#endif
+}
+
+PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent, const QList<PortChoice>* ports)
     : QDialog(parent), m_settings(settings) {
   setWindowTitle(tr8(captions::kPortDialogTitle));
 
@@ -36,13 +78,37 @@ PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent
   PortName->setObjectName(QStringLiteral("PortName"));
   PortName->setEditable(true);
   PortName->setInsertPolicy(QComboBox::NoInsert);
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    const QString description = info.description().isEmpty() ? info.portName() : info.description();
-    PortName->addItem(info.systemLocation(), description);
-    PortName->setItemData(PortName->count() - 1, description, Qt::ToolTipRole);
+  // Device names such as /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 fit.
+  PortName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  PortName->setMinimumContentsLength(28);
+  const QList<PortChoice> offered = ports != nullptr ? *ports : systemPortChoices();
+  for (const PortChoice& port : offered) {
+    PortName->addItem(port.name, port.description);
+    PortName->setItemData(PortName->count() - 1, port.description, Qt::ToolTipRole);
   }
-  PortName->setCurrentIndex(PortName->findText(settings.portName));
-  PortName->setEditText(settings.portName);
+  int index = PortName->findText(settings.portName);
+  for (int i = 0; index < 0 && i < PortName->count(); ++i) {
+    if (canonical(PortName->itemText(i)) == canonical(settings.portName)) index = i;
+  }
+#ifdef Q_OS_WIN
+  const bool keepTyped = true;
+#else
+  const bool keepTyped = settings.portName.startsWith(QLatin1Char('/'));
+#endif
+  if (index >= 0) {
+    PortName->setCurrentIndex(index);
+  } else if (keepTyped) {
+    PortName->setCurrentIndex(-1);
+    PortName->setEditText(settings.portName);
+  } else if (PortName->count() > 0) {
+    PortName->setCurrentIndex(0);
+  } else {
+    PortName->setCurrentIndex(-1);
+    PortName->setEditText(QString());
+  }
+#ifndef Q_OS_WIN
+  PortName->lineEdit()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+#endif
 
   BaudRate = new QComboBox(this);
   BaudRate->setObjectName(QStringLiteral("BaudRate"));
@@ -91,6 +157,7 @@ PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent
   form->addRow(tr8(captions::kDataBits), DataBits);
   form->addRow(tr8(captions::kParity), Parity);
   form->addRow(tr8(captions::kStopBits), StopBits);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(Buttons);

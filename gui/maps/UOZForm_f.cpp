@@ -241,15 +241,18 @@ void TUOZForm::onTransferProgress(int position, int maximum) {
 
 void TUOZForm::loadDialogSettings() {
   QSettings& s = m_app.settings();
-  const int index = s.value(QStringLiteral("UOZForm/OpenDialogFilterIndex"), 2).toInt();
-  m_openFilterIndex = index >= 1 && index <= 3 ? index : 2;
+  // The filter is kept by its text, so that the list may grow; none stored: all map formats.
+  const qsizetype index = mapOpenFilters().indexOf(s.value(QStringLiteral("UOZForm/OpenDialogFilter")).toString());
+  m_openFilterIndex = index >= 0 ? static_cast<int>(index) + 1 : 1;
   m_openFolder = s.value(QStringLiteral("UOZForm/OpenDialogInitialDir")).toString();
   m_saveFolder = s.value(QStringLiteral("UOZForm/SaveDialogInitialDir")).toString();
 }
 
 void TUOZForm::saveDialogSettings() {
   QSettings& s = m_app.settings();
-  s.setValue(QStringLiteral("UOZForm/OpenDialogFilterIndex"), m_openFilterIndex);
+  const QStringList filters = mapOpenFilters();
+  s.setValue(QStringLiteral("UOZForm/OpenDialogFilter"), filters.value(m_openFilterIndex - 1, filters.front()));
+  s.remove(QStringLiteral("UOZForm/OpenDialogFilterIndex"));
   s.setValue(QStringLiteral("UOZForm/OpenDialogInitialDir"), m_openFolder);
   s.setValue(QStringLiteral("UOZForm/SaveDialogInitialDir"), m_saveFolder);
 }

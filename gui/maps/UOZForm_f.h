@@ -31,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QStatusBar;
 class QToolButton;
 
 namespace zelt {
@@ -65,6 +66,11 @@ class TUOZForm : public QWidget, public LinkObserver {
   void showCharacteristic(int characteristic);
   // The colour of the live advance dial's arrow, which the live marker takes.
   void setLiveMarkerColour(const QColor& colour);
+  [[nodiscard]] const QColor& liveMarkerColour() const { return m_liveColour; }
+  // The open dialog's filters: all map formats, then one per format.
+  [[nodiscard]] static QStringList mapOpenFilters();
+  // A short message in the window's status line (an action finished quietly).
+  void showStatus(const QString& text);
   // The parameters window's automatic sensor calibration holds the two parameter actions off
   // while it runs.
   void setParameterActionsLocked(bool locked);
@@ -107,6 +113,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   void onParametersReceived() override;
   void onBackupReceived() override;
   void onTablesWritten() override;
+  void onParamsWritten() override;
   void onTelemetry(std::span<const std::uint8_t> infoPacket) override;
   void onAnalyzerSwitched(bool on) override;
 
@@ -125,6 +132,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   QSlider* RashNumTrack = nullptr;
   QSpinBox* RashNum = nullptr;
   QLabel* UOZPointData = nullptr;
+  QStatusBar* StatusBar = nullptr;
   QProgressBar* ProgressU = nullptr;
   QToolButton* LoadTableFromBlock_B = nullptr;
   QToolButton* SaveTableToBlock_B = nullptr;
@@ -255,7 +263,7 @@ class TUOZForm : public QWidget, public LinkObserver {
 
   QString m_lastBackup;
   // Stored between runs: the open dialog's filter index (1-based) and folders.
-  int m_openFilterIndex = 2;
+  int m_openFilterIndex = 1;
   QString m_openFolder;
   QString m_saveFolder;
 };

@@ -41,7 +41,7 @@ void TUOZForm::LoadDataFromFileAExecute() {
   OpenFileRequest request;
   request.title = mapsText(kMapOpenDialogTitle);
   request.folder = m_openFolder;
-  request.filters = qtNameFilters(kMapOpenDialogFilter);
+  request.filters = mapOpenFilters();
   request.filterIndex = m_openFilterIndex;
   request.defaultSuffix = QStringLiteral("zfd");
   const QString name = dialogs.openFileName(this, request);
@@ -55,6 +55,10 @@ void TUOZForm::LoadDataFromFileAExecute() {
   TLoadUOZ load(m_app, name, this);
   load.dialogs = dialogs;
   runModal(load);
+}
+
+QStringList TUOZForm::mapOpenFilters() {
+  return QStringList{mapsText(kMapOpenAllFilter)} + qtNameFilters(kMapOpenDialogFilter);
 }
 
 void TUOZForm::AddDataClick() {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,6 +71,12 @@ void TUOZForm::buildControls() {
 
   UOZPointData = new QLabel(QString::fromUtf8(captions::kPointDataStart), this);
   UOZPointData->setObjectName(QStringLiteral("UOZPointData"));
+  // The read-out changes with every point: it has a width of its own and never pushes the
+  // window wider (a longer text is cut at its end; the whole of it is in the hint).
+  UOZPointData->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  UOZPointData->setMinimumWidth(
+      UOZPointData->fontMetrics().horizontalAdvance(QStringLiteral("Значения точки - Температура(гр. С): 120   УОЗ(ПКВ): -22.5")) +
+      8);
 
   ProgressU = new QProgressBar(this);
   ProgressU->setObjectName(QStringLiteral("ProgressU"));
@@ -113,10 +120,15 @@ void TUOZForm::buildControls() {
   connect(analysis, &QPushButton::clicked, this, [this] { openLogAnalysis(m_app); });
   bottom->addWidget(analysis);
 
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(GraphUOZ, 1);
   layout->addLayout(bottom);
+  layout->addWidget(StatusBar);
 }
 
 void TUOZForm::buildActions() {

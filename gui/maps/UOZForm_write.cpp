@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <utility>
 
 #include "UOZForm_f.h"
@@ -13,6 +14,7 @@
 #include "params/ParamsForm_f.h"
 #include "shell/app_context.h"
 #include "text/history_texts.h"
+#include "text/shell_texts.h"
 #include "util/atomic_file.h"
 
 namespace zelt {
@@ -159,6 +161,15 @@ void TUOZForm::onTablesWritten() {
     m_curvesBeingWritten.reset();
   }
   updateTransferActions();
+  showStatus(QString::fromUtf8(shell_text::kCurvesWritten));
+}
+
+void TUOZForm::onParamsWritten() {
+  showStatus(QString::fromUtf8(shell_text::kParamsWritten));
+}
+
+void TUOZForm::showStatus(const QString& text) {
+  StatusBar->showMessage(text, shell_text::kStatusMessageMs);
 }
 
 void TUOZForm::onTelemetry(std::span<const std::uint8_t> /*infoPacket*/) {

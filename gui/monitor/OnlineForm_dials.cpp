@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "OnlineForm_f.h"
+#include "maps/UOZForm_f.h"
 #include "online_chart.h"
 #include "online_tables.h"
 #include "online_widgets.h"
@@ -114,6 +115,14 @@ void TOnlineForm::recolourDial(TA3nalogGauge* dial, const QColor& color) {
     setTextColor(label, color);
   }
   scheduleChartReplot();
+  syncLiveMarkerColour();
+}
+
+void TOnlineForm::syncLiveMarkerColour() {
+  const QColor colour = arrowColorOf(QStringLiteral("UOZ"));
+  if (m_app.UOZForm != nullptr && colour.isValid() && m_app.UOZForm->liveMarkerColour() != colour) {
+    m_app.UOZForm->setLiveMarkerColour(colour);
+  }
 }
 
 void TOnlineForm::MouseUpPribor(TA3nalogGauge* dial, Qt::MouseButton button, QPoint position) {

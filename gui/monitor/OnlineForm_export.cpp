@@ -1,13 +1,16 @@
 // "Экспорт в CSV": writes a chosen log as CSV, the same lines as the command-line tool's.
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QStatusBar>
 
 #include "OnlineForm_f.h"
 #include "log_captions.h"
 #include "monitor/log_csv.h"
 #include "monitor/log_reader.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 
@@ -73,6 +76,9 @@ bool TOnlineForm::exportCsv(const QString& log, const QString& csv) {
     return false;
   }
   progress.setValue(1000);
+  StatusBar->showMessage(QString::fromUtf8(shell_text::kCsvExported)
+                             .arg(QDir::toNativeSeparators(csv), QString::number(count)),
+                         shell_text::kStatusMessageMs);
   return true;
 }
 

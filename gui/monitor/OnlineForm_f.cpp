@@ -32,6 +32,7 @@ TOnlineForm::TOnlineForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   buildPages();
   setUpDials();
   loadState();
+  syncLiveMarkerColour();
   setUpChart();
   setUpAnalyzerChart();
   ShowPointAExecute();  // markers hidden at start

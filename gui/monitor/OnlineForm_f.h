@@ -26,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QStatusBar;
 class QTabWidget;
 class QToolButton;
 
@@ -172,6 +173,10 @@ class TOnlineForm : public QWidget, public LinkObserver {
   QToolButton* Rec = nullptr;
   QSpinBox* Speed = nullptr;
   QSlider* PacketSlider = nullptr;
+  // "запись N из M" beside the slider while a log is loaded.
+  QLabel* PacketCaption = nullptr;
+  // Says when an export has finished.
+  QStatusBar* StatusBar = nullptr;
   QLabel* WorkModeText = nullptr;
   QLabel* Label14 = nullptr;
   QPushButton* AddOnline = nullptr;
@@ -207,6 +212,8 @@ class TOnlineForm : public QWidget, public LinkObserver {
   void setUpDials();
   void showDials();
   void recolourDial(TA3nalogGauge* dial, const QColor& color);
+  // The map window's live marker takes the colour of the advance dial's arrow.
+  void syncLiveMarkerColour();
   // Chart (OnlineForm_chart.cpp).
   void setUpChart();
   void setUpAnalyzerChart();

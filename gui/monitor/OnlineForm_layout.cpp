@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "AnalysisForm_f.h"
@@ -26,6 +27,7 @@
 #include "online_widgets.h"
 #include "text/monitor_texts.h"
 #include "widgets/VDevice.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 namespace {
@@ -236,9 +238,32 @@ void TOnlineForm::buildAnalisator() {
 
 QWidget* TOnlineForm::buildBottomBar() {
   auto* bar = new QWidget(this);
-  auto* row = new QHBoxLayout(bar);
+  auto* rows = new QVBoxLayout(bar);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  // The slider has a row of its own, so it takes the window's whole width.
+  auto* sliderRow = new QHBoxLayout;
+  sliderRow->setContentsMargins(4, 0, 4, 0);
+  PacketSlider = new QSlider(Qt::Horizontal, bar);
+  PacketSlider->setObjectName(QStringLiteral("PacketSlider"));
+  PacketSlider->setRange(0, 0);
+  PacketSlider->setEnabled(false);
+  PacketSlider->setToolTip(QString::fromUtf8(shell_text::kSliderHint));
+  sliderRow->addWidget(PacketSlider, 1);
+  PacketCaption = new QLabel(bar);
+  PacketCaption->setObjectName(QStringLiteral("PacketCaption"));
+  // Wide enough for the longest caption, so the slider does not jump while it plays.
+  PacketCaption->setMinimumWidth(
+      PacketCaption->fontMetrics().horizontalAdvance(QString::fromUtf8(shell_text::kRecordOfCount)
+                                                         .arg(QStringLiteral("9999999"), QStringLiteral("9999999"))));
+  PacketCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  sliderRow->addWidget(PacketCaption);
+  rows->addLayout(sliderRow);
+
+  auto* row = new QHBoxLayout;
   row->setContentsMargins(2, 0, 2, 0);
   row->setSpacing(3);
+  rows->addLayout(row);
   auto button = [bar, row](QToolButton*& b, const char* name, QAction* action) {
     b = new QToolButton(bar);
     b->setObjectName(QString::fromUtf8(name));
@@ -246,6 +271,15 @@ QWidget* TOnlineForm::buildBottomBar() {
     b->setAutoRaise(true);
     row->addWidget(b);
   };
+  // Each transport button tells what it does and its key.
+  auto hint = [](QAction* action, const char* text) {
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(text),
+                                                     action->shortcut().toString(QKeySequence::NativeText)));
+  };
+  hint(PlayA, shell_text::kPlayHint);
+  hint(PauseA, shell_text::kPauseHint);
+  hint(StopA, shell_text::kStopHint);
+  hint(RecA, shell_text::kRecHint);
   button(Play, "Play", PlayA);
   button(Pause, "Pause", PauseA);
   button(Stop, "Stop", StopA);
@@ -267,12 +301,7 @@ QWidget* TOnlineForm::buildBottomBar() {
     if (v <= 0) Speed->setValue(SpeedChange(v));
   });
   row->addWidget(Speed);
-
-  PacketSlider = new QSlider(Qt::Horizontal, bar);
-  PacketSlider->setObjectName(QStringLiteral("PacketSlider"));
-  PacketSlider->setRange(0, 0);
-  PacketSlider->setEnabled(false);
-  row->addWidget(PacketSlider, 1);
+  row->addStretch(1);
 
   row->addWidget(new QLabel(qs(online_text::kWorkMode), bar));
   WorkModeText = new QLabel(QString::fromUtf8(kWorkModeTexts[0].data(), kWorkModeTexts[0].size()), bar);
@@ -292,6 +321,15 @@ QWidget* TOnlineForm::buildBottomBar() {
   analysis->setObjectName(QStringLiteral("LogAnalysisB"));
   connect(analysis, &QPushButton::clicked, this, [this] { openLogAnalysis(m_app); });
   row->addWidget(analysis);
+
+  StatusBar = new QStatusBar(bar);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  // The dials need the height: the line is there only while it has something to say.
+  StatusBar->setVisible(false);
+  connect(StatusBar, &QStatusBar::messageChanged, StatusBar,
+          [this](const QString& text) { StatusBar->setVisible(!text.isEmpty()); });
+  rows->addWidget(StatusBar);
   return bar;
 }
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 #include <climits>
@@ -15,6 +16,7 @@
 #include "shell/app_context.h"
 #include "text/history_texts.h"
 #include "text/monitor_texts.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 
@@ -151,8 +153,11 @@ void TOnlineForm::setSliderValue(std::int64_t value) {
 }
 
 void TOnlineForm::showSliderCaption(int value) {
-  // The slider tells its position for a log; an oscillogram's is not shown.
-  PacketSlider->setToolTip(m_app.options().oscill ? QString() : QString::number(value));
+  // The caption tells the position in a loaded log; an oscillogram's is not shown.
+  const bool shown = !m_app.options().oscill && PacketSlider->maximum() > 0;
+  PacketCaption->setText(shown ? QString::fromUtf8(shell_text::kRecordOfCount)
+                                     .arg(QString::number(value), QString::number(PacketSlider->maximum()))
+                               : QString());
 }
 
 void TOnlineForm::SliderFWExecute() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 #include "OptionsAdd_f.h"
 #include "limited_spin_edit.h"
@@ -21,6 +22,7 @@
 #include "shell/app_context.h"
 #include "shell/settings_file.h"
 #include "text/params_texts.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 
@@ -246,6 +248,10 @@ void TParamsForm::followOptions() {
 
 void TParamsForm::LoadParams_BClick() {
   if (m_app.UOZForm != nullptr) m_app.UOZForm->LoadParamsFromBlockAExecute();
+}
+
+void TParamsForm::onParamsWritten() {
+  StatusBar->showMessage(QString::fromUtf8(shell_text::kParamsWritten), shell_text::kStatusMessageMs);
 }
 
 void TParamsForm::SaveParams_BClick() {

@@ -16,6 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 
 namespace zelt {
 
@@ -55,6 +56,7 @@ class TParamsForm : public QWidget, public LinkObserver {
   void onParametersReceived() override;
   void onConnectedStateEntered() override;
   void onLinkLost() override;
+  void onParamsWritten() override;
 
   // --- the window's values ---
   [[nodiscard]] const ParamValues& values() const { return m_values; }
@@ -93,6 +95,8 @@ class TParamsForm : public QWidget, public LinkObserver {
   QPushButton* ParamsDop_B = nullptr;
   QPushButton* LoadParams_B = nullptr;
   QPushButton* SaveParams_B = nullptr;
+  // Says when a parameter write has finished.
+  QStatusBar* StatusBar = nullptr;
   QAction* LoadParamsA = nullptr;  // Ctrl+Alt+P while this window is active
   QAction* SaveParamsA = nullptr;  // Ctrl+Alt+W
 

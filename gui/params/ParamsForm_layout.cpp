@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "ParamsForm_f.h"
@@ -76,6 +77,10 @@ void TParamsForm::buildControls() {
   outer->addLayout(columns);
   outer->addWidget(buildButtons());
   outer->addWidget(buildDebugFields());
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  outer->addWidget(StatusBar);
 }
 
 QWidget* TParamsForm::buildGeneralGroup() {

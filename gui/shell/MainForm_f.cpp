@@ -14,6 +14,7 @@
 #include "monitor/OnlineFormAdd_f.h"
 #include "monitor/OnlineForm_f.h"
 #include "params/ParamsForm_f.h"
+#include "settings_file.h"
 #include "text/link_texts.h"
 
 namespace zelt {
@@ -62,9 +63,7 @@ TMain::TMain(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
     move(area.x() + (area.width() - width()) / 2, area.y());
   }
   QSettings& s = m_app.settings();
-  if (s.contains("Main/Left") && s.contains("Main/Top")) {
-    move(s.value("Main/Left").toInt(), s.value("Main/Top").toInt());
-  }
+  restoreWindowPosition(s, QStringLiteral("Main"), *this);
   for (int i = 0; i < 5; ++i) {
     m_tags[static_cast<std::size_t>(i)] = s.value(QStringLiteral("Main/Button%1Tag").arg(i + 1), 0).toInt();
   }
@@ -82,8 +81,7 @@ void TMain::setTag(int button, int value) {
 
 void TMain::saveState() {
   QSettings& s = m_app.settings();
-  s.setValue("Main/Left", x());
-  s.setValue("Main/Top", y());
+  saveWindowPosition(s, QStringLiteral("Main"), *this);
   for (int i = 0; i < 5; ++i) {
     s.setValue(QStringLiteral("Main/Button%1Tag").arg(i + 1), m_tags[static_cast<std::size_t>(i)]);
   }

@@ -2,8 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "Logo_f.h"
@@ -15,6 +17,7 @@
 #include "monitor/OnlineFormAdd_f.h"
 #include "monitor/OnlineForm_f.h"
 #include "params/ParamsForm_f.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 
@@ -33,8 +36,40 @@ void initialiseApplication(QApplication& app) {
   QApplication::setApplicationName(QStringLiteral("Zelt Tirel"));
   QApplication::setOrganizationName(QStringLiteral("Zelt"));
   QApplication::setApplicationVersion(QStringLiteral(ZELT_VERSION));
-  QApplication::setApplicationDisplayName(QStringLiteral("Zelt Tirel"));
-  (void)app;
+  // Qt's own texts ("Open", "Cancel", "Look in:", "Yes") in Russian, whatever the system's
+  // language: the whole program speaks Russian. A missing catalogue leaves them in English.
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase_ru", "qtserialport_ru", "qtmultimedia_ru"}) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QString::fromLatin1(catalogue), folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
+
+int runReportingErrors(const std::function<int()>& body, std::FILE* err,
+                       const std::function<void(const QString&)>& show) {
+  QString reason;
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    reason = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    reason = QString::fromUtf8(shell_text::kUnknownError);
+  }
+  const QString text = QString::fromUtf8(shell_text::kStartupFailed) + reason;
+  if (err != nullptr) {
+    std::fprintf(err, "zelt-manager: %s\n", text.toLocal8Bit().constData());
+    std::fflush(err);
+  }
+  if (show) show(text);
+  return 1;
+}
+
+void showStartupError(const QString& text) {
+  QMessageBox::critical(nullptr, QCoreApplication::applicationName(), text);
 }
 
 bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& exitCode) {

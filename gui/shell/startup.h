@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app_context.h"
@@ -48,7 +50,16 @@ class Application {
 // Writes a PNG of every long-lived window (one per page where a window has pages).
 void saveAllScreenshots(AppContext& app, const QString& folder);
 
-// Sets the application's name, version and style before any window exists.
+// Sets the application's name and version before any window exists, and loads Qt's own
+// Russian texts (standard dialogs and buttons). No display name is set: the window system
+// would append it to every caption.
 void initialiseApplication(QApplication& app);
+
+// Runs `body`; an exception that escapes it is written to `err` as one line and handed to
+// `show`, and the result is 1. Otherwise the result is the body's.
+int runReportingErrors(const std::function<int()>& body, std::FILE* err,
+                       const std::function<void(const QString&)>& show);
+// The message box of such an error.
+void showStartupError(const QString& text);
 
 }  // namespace zelt

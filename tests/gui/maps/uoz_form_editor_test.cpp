@@ -206,6 +206,23 @@ TEST_F(MapEditorWindow, PointReadOutShowsGridAndValue) {
   EXPECT_EQ(form->GraphUOZ->yAxis->label(), "Время(мс)");
 }
 
+// The read-out's text changes with every point; the window keeps its width whatever it says.
+TEST_F(MapEditorWindow, TheReadOutNeverWidensTheWindow) {
+  fillSlot(0, 45.5);
+  form->resize(form->minimumSizeHint().width(), form->height());
+  QCoreApplication::processEvents();
+  const int width = form->width();
+  for (int c = 0; c < kCharacteristicCount; ++c) {
+    form->showCharacteristic(c);
+    for (int point : {0, 8, 15}) {
+      selectPoint(point);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form->width(), width) << c << " " << point << " " << form->UOZPointData->text().toStdString();
+      EXPECT_LE(form->minimumSizeHint().width(), width) << c << " " << point;
+    }
+  }
+}
+
 TEST_F(MapEditorWindow, ChangingToTemperatureMovesTheSelectionFromTwentyToFifteen) {
   selectPoint(20);
   EXPECT_EQ(form->editor().selectedPoint(), 20);

@@ -197,7 +197,7 @@ TEST_F(MapWindowTransfers, SaveCancelledOrImpossibleSaysNoSuccess) {
 
 TEST_F(MapWindowTransfers, LoadOffersTheFiltersAndOpensTheLoadingWindow) {
   script.openName = fixture("full_map.zfd");
-  script.chooseFilter = 3;
+  script.chooseFilter = 4;
   bool opened = false;
   form->runModal = [&](QDialog& dialog) {
     auto* load = qobject_cast<TLoadUOZ*>(&dialog);
@@ -211,14 +211,15 @@ TEST_F(MapWindowTransfers, LoadOffersTheFiltersAndOpensTheLoadingWindow) {
   form->LoadDataFromFileA->trigger();
   EXPECT_TRUE(opened);
   EXPECT_EQ(script.lastOpen.title, "Выберите файл характеристики");
-  EXPECT_EQ(script.lastOpen.filterIndex, 2);
-  EXPECT_EQ(script.lastOpen.filters,
-            (QStringList{"Бесплатная версия (*.z5u)", "KVRN-LT (*.kvz)", "Коммерческая версия (*.zfd)"}));
+  // All three formats at first, then each on its own.
+  EXPECT_EQ(script.lastOpen.filterIndex, 1);
+  EXPECT_EQ(script.lastOpen.filters, (QStringList{"Карты УОЗ (*.zfd *.z5u *.kvz)", "Бесплатная версия (*.z5u)",
+                                                  "KVRN-LT (*.kvz)", "Коммерческая версия (*.zfd)"}));
   EXPECT_EQ(curves().value(1, 1), (7 * 1 + 3 * 1) * 0.5);
   EXPECT_EQ(form->characteristic(), 2);
 
   form->LoadDataFromFileA->trigger();
-  EXPECT_EQ(script.lastOpen.filterIndex, 3);
+  EXPECT_EQ(script.lastOpen.filterIndex, 4);
   EXPECT_EQ(script.lastOpen.folder, QStringLiteral(ZELT_TEST_DATA_DIR "/maps"));
 }
 
@@ -232,7 +233,7 @@ TEST(MapWindowState, PositionFilterIndexAndFoldersSurviveARestart) {
     form->runModal = [](QDialog&) { return 0; };
     form->move(123, 77);
     script.openName = QStringLiteral(ZELT_TEST_DATA_DIR "/maps/kvrn.kvz");
-    script.chooseFilter = 1;
+    script.chooseFilter = 3;
     form->LoadDataFromFileA->trigger();
     script.saveName = dir.filePath("out/map.zfd");
     QDir(dir.path()).mkpath("out");
@@ -240,14 +241,14 @@ TEST(MapWindowState, PositionFilterIndexAndFoldersSurviveARestart) {
     form->saveState();
   }
   QSettings stored(dir.filePath("Settings_tirel.ini"), QSettings::IniFormat);
-  EXPECT_EQ(stored.value("UOZForm/OpenDialogFilterIndex").toInt(), 1);
+  EXPECT_EQ(stored.value("UOZForm/OpenDialogFilter").toString(), QStringLiteral("KVRN-LT (*.kvz)"));
   TestApp again(dir.path());
   TUOZForm* form = again.context().UOZForm;
   EXPECT_EQ(form->pos(), QPoint(123, 77));
   ScriptedDialogs script;
   form->dialogs = script.make();
   form->LoadDataFromFileA->trigger();
-  EXPECT_EQ(script.lastOpen.filterIndex, 1);
+  EXPECT_EQ(script.lastOpen.filterIndex, 3);
   EXPECT_EQ(script.lastOpen.folder, QStringLiteral(ZELT_TEST_DATA_DIR "/maps"));
   form->SaveDataToFileA->trigger();
   EXPECT_EQ(script.lastSave.folder, dir.filePath("out"));

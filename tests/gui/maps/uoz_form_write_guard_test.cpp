@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include "maps/LoadUOZ_f.h"
 #include "maps/zfd_reader.h"
@@ -204,6 +205,28 @@ TEST_F(MapWriteGuard, ALoadedMapIsWrittenAfterReadingTheControllersCurvesIntoThe
   ASSERT_EQ(backups("*.zfd").size(), 2);
   ASSERT_TRUE(backup.setFromImage(fileBytes(form->lastBackupFile())));
   EXPECT_EQ(backup.calibration().buildMainTableImage(), loaded.buildMainTableImage());
+}
+
+// A write that the controller acknowledged says so in the status lines, without a message box;
+// nothing is said before the acknowledgement.
+TEST_F(MapWriteGuard, FinishedWritesAreToldInTheStatusLine) {
+  app.connectAndIdentify();
+  form->LoadTableFromBlockA->trigger();
+  answerCurveRead(controllerCurves());
+  form->PointUpA->trigger();
+  form->SaveTableToBlockA->trigger();
+  EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+  answerCurveWrite();
+  EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки записаны в блок."));
+
+  form->SaveParamsToBlockA->trigger();
+  app.receiveFrame(paramsReplyPayload(app.context().map().params()));  // the backup read
+  EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки записаны в блок."));
+  EXPECT_TRUE(app.context().ParamsForm->StatusBar->currentMessage().isEmpty());
+  app.receiveFrame({33});
+  EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Параметры записаны в блок."));
+  EXPECT_EQ(app.context().ParamsForm->StatusBar->currentMessage(), QStringLiteral("Параметры записаны в блок."));
+  EXPECT_TRUE(script.messages.isEmpty());
 }
 
 TEST_F(MapWriteGuard, ALostLinkDropsTheWriteWaitingForItsBackup) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QSlider>
@@ -156,7 +158,7 @@ TEST(LogPlayback, F9AndF10MoveThePausedSliderByOne) {
   rig.form.SliderFWExecute();
   rig.form.SliderFWExecute();
   EXPECT_EQ(rig.form.PacketSlider->value(), 11);
-  EXPECT_EQ(rig.form.PacketSlider->toolTip(), QStringLiteral("11"));  // a log's slider tells its value
+  EXPECT_EQ(rig.form.PacketCaption->text(), QStringLiteral("запись 11 из 50"));  // told beside the slider
   EXPECT_FLOAT_EQ(rig.dial("RPM").position(), 110);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -179,6 +181,10 @@ TEST(LogRecording, ExportWritesTheCsvOfALog) {
   EXPECT_TRUE(lines[2].startsWith("1,"));
   EXPECT_EQ(lines[2].split(',').at(2), "1600");
   EXPECT_TRUE(lines[3].isEmpty());
+  // The end is told in the status line, not in a message box.
+  EXPECT_EQ(rig.form.StatusBar->currentMessage(),
+            QStringLiteral("Журнал выгружен в CSV: ") + QDir::toNativeSeparators(csv) + QStringLiteral(", записей: 2."));
+  EXPECT_TRUE(rig.messages.isEmpty());
 }
 
 TEST(LogRecording, ExportOfARefusedLogShowsTheMessageAndWritesNothing) {
@@ -188,6 +194,7 @@ TEST(LogRecording, ExportOfARefusedLogShowsTheMessageAndWritesNothing) {
   EXPECT_FALSE(rig.form.exportCsv(QStringLiteral(ZELT_TEST_DATA_DIR "/monitor/wrong_magic.zfl"), csv));
   EXPECT_EQ(rig.messages, QStringList{QStringLiteral("Формат данных не соответствует версии программы.")});
   EXPECT_FALSE(QFileInfo::exists(csv));
+  EXPECT_TRUE(rig.form.StatusBar->currentMessage().isEmpty());
 }
 
 }  // namespace

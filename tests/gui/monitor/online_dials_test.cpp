@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include "maps/UOZForm_f.h"
 #include "online_rig.h"
 
 namespace zelt::test {
@@ -85,6 +88,35 @@ TEST(LiveDials, RightClickRecoloursNeedleSeriesAndLabelAndShowsTheRecordAgain) {
   EXPECT_DOUBLE_EQ(rig.seriesValue("RPM_S", 38), 0);
 }
 
+// The map window's live marker is drawn in the advance dial's arrow colour, and follows it.
+TEST(LiveDials, TheMapsLiveMarkerTakesTheAdvanceDialsColour) {
+  LiveRig rig;
+  TUOZForm& map = *rig.context().UOZForm;
+  EXPECT_EQ(map.liveMarkerColour(), QColor(255, 0, 0));  // the dial's design colour, red
+  rig.nextColor = QColor(10, 200, 30);
+  QTest::mouseClick(&rig.dial("UOZ"), Qt::RightButton);
+  EXPECT_EQ(map.liveMarkerColour(), QColor(10, 200, 30));
+  rig.nextColor = QColor(Qt::blue);
+  QTest::mouseClick(&rig.dial("RPM"), Qt::RightButton);  // another dial: the marker stays
+  EXPECT_EQ(map.liveMarkerColour(), QColor(10, 200, 30));
+}
+
+TEST(LiveWindow, TheSliderTakesTheFreeWidthAndTheButtonsTellTheirKeys) {
+  LiveRig rig;
+  rig.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.form));
+  EXPECT_GE(rig.form.PacketSlider->width(), rig.form.width() * 2 / 3);
+  EXPECT_TRUE(rig.form.PacketCaption->text().isEmpty());  // no log loaded
+  const std::pair<QToolButton*, QString> hints[] = {
+      {rig.form.Play, QStringLiteral("Воспроизвести журнал (Ctrl+P)")},
+      {rig.form.Pause, QStringLiteral("Пауза или продолжение воспроизведения (Ctrl+U)")},
+      {rig.form.Stop, QStringLiteral("Остановить запись или воспроизведение (Ctrl+S)")},
+      {rig.form.Rec, QStringLiteral("Записать журнал (Ctrl+R)")},
+  };
+  for (const auto& [button, hint] : hints) EXPECT_EQ(button->toolTip(), hint) << button->objectName().toStdString();
+  EXPECT_EQ(rig.form.PacketSlider->toolTip(), QStringLiteral("Запись журнала на паузе: F9 — назад, F10 — вперёд"));
+}
+
 TEST(LiveState, ArrangementColoursTogglesAndSpeedSurviveARestart) {
   QTemporaryDir dir;
   {
@@ -108,6 +140,9 @@ TEST(LiveState, ArrangementColoursTogglesAndSpeedSurviveARestart) {
   EXPECT_FALSE(rig.form.series("DD_S")->visible());
   EXPECT_TRUE(rig.form.toggle("RPM_G")->isChecked());
   EXPECT_EQ(rig.form.Speed->value(), 30);
+  EXPECT_EQ(rig.context().UOZForm->liveMarkerColour(), QColor(10, 20, 30));
+  rig.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.form));
   EXPECT_EQ(rig.form.pos(), QPoint(40, 50));
 }
 

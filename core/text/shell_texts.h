@@ -1,0 +1,27 @@
+#pragma once
+
+// Texts of the application shell and of the windows' status lines (UTF-8).
+namespace zelt::shell_text {
+
+// An error that ends the start of the program; the reason follows.
+inline constexpr const char* kStartupFailed = "Программа не может запуститься: ";
+inline constexpr const char* kUnknownError = "неизвестная ошибка.";
+
+// Status lines: an action that finished without anything else to show. A message stays this
+// long, in milliseconds.
+inline constexpr int kStatusMessageMs = 15000;
+inline constexpr const char* kCurvesWritten = "Калибровки записаны в блок.";
+inline constexpr const char* kParamsWritten = "Параметры записаны в блок.";
+// The CSV file's name and the number of records follow.
+inline constexpr const char* kCsvExported = "Журнал выгружен в CSV: %1, записей: %2.";
+
+// The live window's transport: the played record beside the slider, and the buttons' hints
+// (the shortcut follows in brackets).
+inline constexpr const char* kRecordOfCount = "запись %1 из %2";
+inline constexpr const char* kPlayHint = "Воспроизвести журнал";
+inline constexpr const char* kPauseHint = "Пауза или продолжение воспроизведения";
+inline constexpr const char* kStopHint = "Остановить запись или воспроизведение";
+inline constexpr const char* kRecHint = "Записать журнал";
+inline constexpr const char* kSliderHint = "Запись журнала на паузе: F9 — назад, F10 — вперёд";
+
+}  // namespace zelt::shell_text

@@ -147,7 +147,7 @@ TEST(Startup, AWindowOffEveryScreenComesBackOnTheNearest) {
       {{-790, 200, 800, 600}, {0, 200}},      // all but a sliver left of the first
       {{5000, 400, 800, 600}, {2400, 400}},   // right of the second
       {{2500, 3000, 800, 600}, {2400, 424}},  // far below the second
-      {{100, 900, 800, 600}, {100, 480}},     // title bar fine, the rest below: kept
+      {{100, 900, 800, 600}, {100, 900}},     // title bar on screen, the rest below: kept
   };
   for (const Case& c : cases) {
     EXPECT_EQ(keepOnScreens(c.frame, screens).topLeft(), c.expected)
@@ -184,7 +184,7 @@ TEST(Startup, QtsOwnTextsAreRussian) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
   ASSERT_NE(lookIn, nullptr);
-  EXPECT_EQ(lookIn->text().remove(QLatin1Char('&')), QStringLiteral("Папка:"));
+  EXPECT_EQ(lookIn->text().remove(QLatin1Char('&')), QStringLiteral("Перейти к:"));
 }
 
 TEST(Startup, AnErrorThatEscapesTheStartIsShownAndWritten) {

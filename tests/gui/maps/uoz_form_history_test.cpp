@@ -181,6 +181,8 @@ TEST_F(MapHistoryWindow, MarksShowUnkeptChangesAndADifferenceFromTheController) 
 
   app.connectAndIdentify();
   form->SaveTableToBlockA->trigger();
+  answerTableRead(CalibrationSet{});  // the backup of what the controller held comes first
+  answerTableWrite();
   EXPECT_FALSE(history().differsFromController());
   form->UndoA->trigger();  // allowed across the write: the map in memory only
   EXPECT_TRUE(history().differsFromController());
@@ -244,6 +246,8 @@ TEST_F(MapHistoryWindow, WritingToTheControllerFromTheQuestionKeepsTheProgramOpe
   EXPECT_FALSE(app.port->writtenData().empty());
   EXPECT_TRUE(
       script.messages.contains("Калибровки записываются в блок. Закройте программу после окончания записи."));
+  answerTableRead(CalibrationSet{});  // the backup read, then the write itself
+  answerTableWrite();
   EXPECT_FALSE(history().unsaved());
   EXPECT_TRUE(form->confirmQuit());  // written: no question any more
 }

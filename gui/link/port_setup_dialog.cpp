@@ -50,7 +50,8 @@ QList<PortChoice> portChoices(const QList<PortChoice>& systemPorts, const QStrin
   for (const PortChoice& port : systemPorts) {
     const auto found = byTarget.constFind(canonical(port.name));
     if (found != byTarget.cend()) {
-      lasting << PortChoice{*found, port.description + QStringLiteral(" (") + port.name + QStringLiteral(")")};
+      lasting << PortChoice{*found,
+                            port.description + QStringLiteral(" (") + port.name + QStringLiteral(")")};
     } else {
       others << port;
     }
@@ -61,7 +62,8 @@ QList<PortChoice> portChoices(const QList<PortChoice>& systemPorts, const QStrin
 QList<PortChoice> systemPortChoices() {
   QList<PortChoice> ports;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    ports << PortChoice{info.systemLocation(), info.description().isEmpty() ? info.portName() : info.description()};
+    ports << PortChoice{info.systemLocation(),
+                        info.description().isEmpty() ? info.portName() : info.description()};
   }
 #ifdef Q_OS_WIN
   return ports;
@@ -70,7 +72,8 @@ QList<PortChoice> systemPortChoices() {
 #endif
 }
 
-PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent, const QList<PortChoice>* ports)
+PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent,
+                                 const QList<PortChoice>* ports)
     : QDialog(parent), m_settings(settings) {
   setWindowTitle(tr8(captions::kPortDialogTitle));
 

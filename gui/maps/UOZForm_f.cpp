@@ -242,7 +242,8 @@ void TUOZForm::onTransferProgress(int position, int maximum) {
 void TUOZForm::loadDialogSettings() {
   QSettings& s = m_app.settings();
   // The filter is kept by its text, so that the list may grow; none stored: all map formats.
-  const qsizetype index = mapOpenFilters().indexOf(s.value(QStringLiteral("UOZForm/OpenDialogFilter")).toString());
+  const qsizetype index =
+      mapOpenFilters().indexOf(s.value(QStringLiteral("UOZForm/OpenDialogFilter")).toString());
   m_openFilterIndex = index >= 0 ? static_cast<int>(index) + 1 : 1;
   m_openFolder = s.value(QStringLiteral("UOZForm/OpenDialogInitialDir")).toString();
   m_saveFolder = s.value(QStringLiteral("UOZForm/SaveDialogInitialDir")).toString();
@@ -251,7 +252,8 @@ void TUOZForm::loadDialogSettings() {
 void TUOZForm::saveDialogSettings() {
   QSettings& s = m_app.settings();
   const QStringList filters = mapOpenFilters();
-  s.setValue(QStringLiteral("UOZForm/OpenDialogFilter"), filters.value(m_openFilterIndex - 1, filters.front()));
+  s.setValue(QStringLiteral("UOZForm/OpenDialogFilter"),
+             filters.value(m_openFilterIndex - 1, filters.front()));
   s.remove(QStringLiteral("UOZForm/OpenDialogFilterIndex"));
   s.setValue(QStringLiteral("UOZForm/OpenDialogInitialDir"), m_openFolder);
   s.setValue(QStringLiteral("UOZForm/SaveDialogInitialDir"), m_saveFolder);

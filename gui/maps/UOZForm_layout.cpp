@@ -74,9 +74,9 @@ void TUOZForm::buildControls() {
   // The read-out changes with every point: it has a width of its own and never pushes the
   // window wider (a longer text is cut at its end; the whole of it is in the hint).
   UOZPointData->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  UOZPointData->setMinimumWidth(
-      UOZPointData->fontMetrics().horizontalAdvance(QStringLiteral("Значения точки - Температура(гр. С): 120   УОЗ(ПКВ): -22.5")) +
-      8);
+  UOZPointData->setMinimumWidth(UOZPointData->fontMetrics().horizontalAdvance(QStringLiteral(
+                                    "Значения точки - Температура(гр. С): 120   УОЗ(ПКВ): -22.5")) +
+                                8);
 
   ProgressU = new QProgressBar(this);
   ProgressU->setObjectName(QStringLiteral("ProgressU"));

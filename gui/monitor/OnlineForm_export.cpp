@@ -76,9 +76,9 @@ bool TOnlineForm::exportCsv(const QString& log, const QString& csv) {
     return false;
   }
   progress.setValue(1000);
-  StatusBar->showMessage(QString::fromUtf8(shell_text::kCsvExported)
-                             .arg(QDir::toNativeSeparators(csv), QString::number(count)),
-                         shell_text::kStatusMessageMs);
+  StatusBar->showMessage(
+      QString::fromUtf8(shell_text::kCsvExported).arg(QDir::toNativeSeparators(csv), QString::number(count)),
+      shell_text::kStatusMessageMs);
   return true;
 }
 

@@ -11,23 +11,23 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "AnalysisForm_f.h"
 #include "OnlineForm_f.h"
 #include "analysis_captions.h"
-#include "monitor/playback_cursor.h"
 #include "log_captions.h"
+#include "monitor/playback_cursor.h"
 #include "online_captions.h"
 #include "online_tables.h"
 #include "online_widgets.h"
 #include "text/monitor_texts.h"
-#include "widgets/VDevice.h"
 #include "text/shell_texts.h"
+#include "widgets/VDevice.h"
 
 namespace zelt {
 namespace {
@@ -252,11 +252,8 @@ QWidget* TOnlineForm::buildBottomBar() {
   sliderRow->addWidget(PacketSlider, 1);
   PacketCaption = new QLabel(bar);
   PacketCaption->setObjectName(QStringLiteral("PacketCaption"));
-  // Wide enough for the longest caption, so the slider does not jump while it plays.
-  PacketCaption->setMinimumWidth(
-      PacketCaption->fontMetrics().horizontalAdvance(QString::fromUtf8(shell_text::kRecordOfCount)
-                                                         .arg(QStringLiteral("9999999"), QStringLiteral("9999999"))));
   PacketCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PacketCaption->setVisible(false);  // shown while a log is loaded
   sliderRow->addWidget(PacketCaption);
   rows->addLayout(sliderRow);
 
@@ -303,16 +300,19 @@ QWidget* TOnlineForm::buildBottomBar() {
   row->addWidget(Speed);
   row->addStretch(1);
 
-  row->addWidget(new QLabel(qs(online_text::kWorkMode), bar));
+  // The work mode and the label count stand at the slider's end, so that the buttons' row
+  // fits the window's smallest width.
+  sliderRow->addSpacing(6);
+  sliderRow->addWidget(new QLabel(qs(online_text::kWorkMode), bar));
   WorkModeText = new QLabel(QString::fromUtf8(kWorkModeTexts[0].data(), kWorkModeTexts[0].size()), bar);
   WorkModeText->setObjectName(QStringLiteral("WorkModeText"));
   WorkModeText->setMinimumWidth(50);
-  row->addWidget(WorkModeText);
-  row->addWidget(new QLabel(qs(online_text::kLabelCount), bar));
+  sliderRow->addWidget(WorkModeText);
+  sliderRow->addWidget(new QLabel(qs(online_text::kLabelCount), bar));
   Label14 = new QLabel(QStringLiteral("0"), bar);
   Label14->setObjectName(QStringLiteral("Label14"));
   Label14->setMinimumWidth(24);
-  row->addWidget(Label14);
+  sliderRow->addWidget(Label14);
   AddOnline = new QPushButton(qs(online_text::kAddOnline), bar);
   AddOnline->setObjectName(QStringLiteral("AddOnline"));
   connect(AddOnline, &QPushButton::clicked, this, &TOnlineForm::AddOnlineClick);

@@ -3,8 +3,8 @@
 // OscillogramPlayback's; this file only paces them on the UI thread and shows the results.
 #include <QAction>
 #include <QFileInfo>
-#include <QSignalBlocker>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <climits>
@@ -155,9 +155,14 @@ void TOnlineForm::setSliderValue(std::int64_t value) {
 void TOnlineForm::showSliderCaption(int value) {
   // The caption tells the position in a loaded log; an oscillogram's is not shown.
   const bool shown = !m_app.options().oscill && PacketSlider->maximum() > 0;
-  PacketCaption->setText(shown ? QString::fromUtf8(shell_text::kRecordOfCount)
-                                     .arg(QString::number(value), QString::number(PacketSlider->maximum()))
-                               : QString());
+  const QString count = QString::number(PacketSlider->maximum());
+  const QString text = QString::fromUtf8(shell_text::kRecordOfCount);
+  if (shown) {
+    // As wide as the caption at the end of the log, so the slider keeps its length while it plays.
+    PacketCaption->setMinimumWidth(PacketCaption->fontMetrics().horizontalAdvance(text.arg(count, count)));
+  }
+  PacketCaption->setText(shown ? text.arg(QString::number(value), count) : QString());
+  PacketCaption->setVisible(shown);
 }
 
 void TOnlineForm::SliderFWExecute() {

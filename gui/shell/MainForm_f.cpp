@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "link/SettingForm_f.h"
 #include "app_context.h"
+#include "link/SettingForm_f.h"
 #include "maps/UOZForm_f.h"
 #include "monitor/OnlineFormAdd_f.h"
 #include "monitor/OnlineForm_f.h"

@@ -66,23 +66,29 @@ TEST(PortSetupDialog, PortsAreOfferedUnderTheirLastingNames) {
     QFile f(root.filePath(QString::fromLatin1(device)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  const QString lasting = root.filePath(QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+  const QString lasting =
+      root.filePath(QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
   ASSERT_TRUE(QFile::link(QStringLiteral("../../ttyUSB0"), lasting));
-  const QList<PortChoice> system{{root.filePath(QStringLiteral("dev/ttyS0")), QStringLiteral("ttyS0")},
-                                 {root.filePath(QStringLiteral("dev/ttyUSB0")), QStringLiteral("FT232R USB UART")},
-                                 {root.filePath(QStringLiteral("dev/ttyACM0")), QStringLiteral("GPS")}};
+  const QList<PortChoice> system{
+      {root.filePath(QStringLiteral("dev/ttyS0")), QStringLiteral("ttyS0")},
+      {root.filePath(QStringLiteral("dev/ttyUSB0")), QStringLiteral("FT232R USB UART")},
+      {root.filePath(QStringLiteral("dev/ttyACM0")), QStringLiteral("GPS")}};
   const QList<PortChoice> offered = portChoices(system, root.filePath(QStringLiteral("dev/serial/by-id")));
   const QList<PortChoice> expected{
-      {lasting, QStringLiteral("FT232R USB UART (") + root.filePath(QStringLiteral("dev/ttyUSB0")) + QStringLiteral(")")},
-      system[0], system[2]};
+      {lasting, QStringLiteral("FT232R USB UART (") + root.filePath(QStringLiteral("dev/ttyUSB0")) +
+                    QStringLiteral(")")},
+      system[0],
+      system[2]};
   EXPECT_EQ(offered, expected);
   // No such folder: the system's names as they are.
   EXPECT_EQ(portChoices(system, root.filePath(QStringLiteral("none"))), system);
 }
 
 TEST(PortSetupDialog, ChoosesTheStoredPortOrTheFirstOffered) {
-  const QString longName = QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0");
-  const QList<PortChoice> ports{{longName, QStringLiteral("PL2303")}, {QStringLiteral("/dev/ttyS0"), QStringLiteral("ttyS0")}};
+  const QString longName =
+      QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0");
+  const QList<PortChoice> ports{{longName, QStringLiteral("PL2303")},
+                                {QStringLiteral("/dev/ttyS0"), QStringLiteral("ttyS0")}};
   const QList<PortChoice> none;
   struct Case {
     QString stored;
@@ -90,10 +96,10 @@ TEST(PortSetupDialog, ChoosesTheStoredPortOrTheFirstOffered) {
     QString shown;
   };
   const Case cases[] = {
-      {QStringLiteral("COM3"), &ports, longName},                             // first start outside Windows
-      {QStringLiteral("/dev/ttyS0"), &ports, QStringLiteral("/dev/ttyS0")},   // stored and present
+      {QStringLiteral("COM3"), &ports, longName},                            // first start outside Windows
+      {QStringLiteral("/dev/ttyS0"), &ports, QStringLiteral("/dev/ttyS0")},  // stored and present
       {QStringLiteral("/dev/ttyUSB3"), &ports, QStringLiteral("/dev/ttyUSB3")},  // stored, unplugged now
-      {QStringLiteral("COM3"), &none, QString()},                             // nothing to offer
+      {QStringLiteral("COM3"), &none, QString()},                                // nothing to offer
   };
   for (const Case& c : cases) {
     SerialSettings s;

@@ -191,8 +191,9 @@ TEST_F(MapWindowTransfers, LoadOffersTheFiltersAndOpensTheLoadingWindow) {
   EXPECT_EQ(script.lastOpen.title, "Выберите файл характеристики");
   // All three formats at first, then each on its own.
   EXPECT_EQ(script.lastOpen.filterIndex, 1);
-  EXPECT_EQ(script.lastOpen.filters, (QStringList{"Карты УОЗ (*.zfd *.z5u *.kvz)", "Бесплатная версия (*.z5u)",
-                                                  "KVRN-LT (*.kvz)", "Коммерческая версия (*.zfd)"}));
+  EXPECT_EQ(script.lastOpen.filters,
+            (QStringList{"Карты УОЗ (*.zfd *.z5u *.kvz)", "Бесплатная версия (*.z5u)", "KVRN-LT (*.kvz)",
+                         "Коммерческая версия (*.zfd)"}));
   EXPECT_EQ(curves().value(1, 1), (7 * 1 + 3 * 1) * 0.5);
   EXPECT_EQ(form->characteristic(), 2);
 

@@ -225,7 +225,8 @@ TEST_F(MapWriteGuard, FinishedWritesAreToldInTheStatusLine) {
   EXPECT_TRUE(app.context().ParamsForm->StatusBar->currentMessage().isEmpty());
   app.receiveFrame({33});
   EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Параметры записаны в блок."));
-  EXPECT_EQ(app.context().ParamsForm->StatusBar->currentMessage(), QStringLiteral("Параметры записаны в блок."));
+  EXPECT_EQ(app.context().ParamsForm->StatusBar->currentMessage(),
+            QStringLiteral("Параметры записаны в блок."));
   EXPECT_TRUE(script.messages.isEmpty());
 }
 

@@ -182,8 +182,9 @@ TEST(LogRecording, ExportWritesTheCsvOfALog) {
   EXPECT_EQ(lines[2].split(',').at(2), "1600");
   EXPECT_TRUE(lines[3].isEmpty());
   // The end is told in the status line, not in a message box.
-  EXPECT_EQ(rig.form.StatusBar->currentMessage(),
-            QStringLiteral("Журнал выгружен в CSV: ") + QDir::toNativeSeparators(csv) + QStringLiteral(", записей: 2."));
+  EXPECT_EQ(rig.form.StatusBar->currentMessage(), QStringLiteral("Журнал выгружен в CSV: ") +
+                                                      QDir::toNativeSeparators(csv) +
+                                                      QStringLiteral(", записей: 2."));
   EXPECT_TRUE(rig.messages.isEmpty());
 }
 

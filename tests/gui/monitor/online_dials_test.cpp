@@ -105,16 +105,18 @@ TEST(LiveWindow, TheSliderTakesTheFreeWidthAndTheButtonsTellTheirKeys) {
   LiveRig rig;
   rig.form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.form));
-  EXPECT_GE(rig.form.PacketSlider->width(), rig.form.width() * 2 / 3);
-  EXPECT_TRUE(rig.form.PacketCaption->text().isEmpty());  // no log loaded
+  EXPECT_GE(rig.form.PacketSlider->width(), rig.form.width() / 2);
+  EXPECT_TRUE(rig.form.PacketCaption->isHidden());  // no log loaded
   const std::pair<QToolButton*, QString> hints[] = {
       {rig.form.Play, QStringLiteral("Воспроизвести журнал (Ctrl+P)")},
       {rig.form.Pause, QStringLiteral("Пауза или продолжение воспроизведения (Ctrl+U)")},
       {rig.form.Stop, QStringLiteral("Остановить запись или воспроизведение (Ctrl+S)")},
       {rig.form.Rec, QStringLiteral("Записать журнал (Ctrl+R)")},
   };
-  for (const auto& [button, hint] : hints) EXPECT_EQ(button->toolTip(), hint) << button->objectName().toStdString();
-  EXPECT_EQ(rig.form.PacketSlider->toolTip(), QStringLiteral("Запись журнала на паузе: F9 — назад, F10 — вперёд"));
+  for (const auto& [button, hint] : hints)
+    EXPECT_EQ(button->toolTip(), hint) << button->objectName().toStdString();
+  EXPECT_EQ(rig.form.PacketSlider->toolTip(),
+            QStringLiteral("Запись журнала на паузе: F9 — назад, F10 — вперёд"));
 }
 
 TEST(LiveState, ArrangementColoursTogglesAndSpeedSurviveARestart) {

@@ -86,12 +86,15 @@ TEST(Startup, WindowsOpenAtExitReopenInOrder) {
 TEST(Startup, EveryWindowComesBackWhereItWasLeftAfterTwoRestarts) {
   QTemporaryDir dir;
   const std::vector<std::pair<const char*, QPoint>> places = {
-      {"Main", {40, 8}},       {"UOZForm", {30, 120}},      {"OnlineForm", {90, 150}},
+      {"Main", {40, 8}},        {"UOZForm", {30, 120}},     {"OnlineForm", {90, 150}},
       {"ParamsForm", {15, 60}}, {"SettingForm", {110, 90}}, {"OnlineFormAdd", {300, 240}}};
   auto windowsOf = [](AppContext& c) {
-    return std::map<std::string, QWidget*>{{"Main", c.Main},           {"UOZForm", c.UOZForm},
-                                           {"OnlineForm", c.OnlineForm}, {"ParamsForm", c.ParamsForm},
-                                           {"SettingForm", c.SettingForm}, {"OnlineFormAdd", c.OnlineFormAdd}};
+    return std::map<std::string, QWidget*>{{"Main", c.Main},
+                                           {"UOZForm", c.UOZForm},
+                                           {"OnlineForm", c.OnlineForm},
+                                           {"ParamsForm", c.ParamsForm},
+                                           {"SettingForm", c.SettingForm},
+                                           {"OnlineFormAdd", c.OnlineFormAdd}};
   };
   for (int start = 0; start < 3; ++start) {
     TestApp app(dir.path());
@@ -150,8 +153,7 @@ TEST(Startup, AWindowOffEveryScreenComesBackOnTheNearest) {
       {{100, 900, 800, 600}, {100, 900}},     // title bar on screen, the rest below: kept
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(keepOnScreens(c.frame, screens).topLeft(), c.expected)
-        << c.frame.x() << "," << c.frame.y();
+    EXPECT_EQ(keepOnScreens(c.frame, screens).topLeft(), c.expected) << c.frame.x() << "," << c.frame.y();
   }
   EXPECT_EQ(keepOnScreens(QRect(-5000, -5000, 100, 100), {}), QRect(-5000, -5000, 100, 100));
 }
@@ -160,9 +162,11 @@ TEST(Startup, CaptionsAreTheWindowsOwnWithoutTheProgramsName) {
   TestApp app;
   AppContext& c = app.context();
   EXPECT_EQ(c.UOZForm->windowTitle(), QStringLiteral("Карты калибровок микропроцессорной системы Zelt"));
-  EXPECT_EQ(c.OnlineForm->windowTitle(), QStringLiteral("Показания микропроцессорной системы зажигания Zelt"));
+  EXPECT_EQ(c.OnlineForm->windowTitle(),
+            QStringLiteral("Показания микропроцессорной системы зажигания Zelt"));
   EXPECT_EQ(c.OnlineFormAdd->windowTitle(), QStringLiteral("Дополнительные данные Zelt"));
-  EXPECT_EQ(c.ParamsForm->windowTitle(), QStringLiteral("Параметры микропроцессорной системы зажигания Zelt"));
+  EXPECT_EQ(c.ParamsForm->windowTitle(),
+            QStringLiteral("Параметры микропроцессорной системы зажигания Zelt"));
   EXPECT_EQ(c.SettingForm->windowTitle(), QStringLiteral(" Настройки Zelt "));
   EXPECT_TRUE(c.Main->windowTitle().startsWith(QStringLiteral("Менеджер  Zelt     Версия:")));
   // No display name is fixed: the window system has nothing to append to a caption (the
@@ -206,7 +210,8 @@ TEST(Startup, AnErrorThatEscapesTheStartIsShownAndWritten) {
     std::rewind(err);
     char line[512] = {};
     ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
-    EXPECT_EQ(QString::fromLocal8Bit(line), QStringLiteral("zelt-manager: ") + c.shown + QStringLiteral("\n"));
+    EXPECT_EQ(QString::fromLocal8Bit(line),
+              QStringLiteral("zelt-manager: ") + c.shown + QStringLiteral("\n"));
     std::fclose(err);
   }
   QStringList shown;

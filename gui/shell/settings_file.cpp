@@ -100,6 +100,9 @@ bool restoreWindowPosition(QSettings& settings, const QString& group, QWidget& w
   if (border.x() < 0 || border.y() < 0 || border.x() > 64 || border.y() > 128) {
     border = QPoint();
   }
+  // A window not sized yet takes the size its first showing would give it, since placing it
+  // by its inner area fixes its size too.
+  if (!window.testAttribute(Qt::WA_Resized)) window.adjustSize();
   QList<QRect> areas;
   for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
   const QSize size = window.size();

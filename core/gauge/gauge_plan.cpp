@@ -1,7 +1,10 @@
 #include "gauge/gauge_plan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 
 #include "gauge/gauge_format.h"
 
@@ -118,6 +121,180 @@ GaugeFacePlan planFace(const GaugeModel& model) {
       plan.labels.push_back(std::move(label));
     }
   }
+  return plan;
+}
+
+namespace {
+
+bool overlaps(const RectD& a, const RectD& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool inside(const RectD& inner, const RectD& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+RectD boxAt(double centerX, double top, const TextExtent& e) {
+  return {centerX - e.width / 2, top, centerX + e.width / 2, top + e.height};
+}
+
+// The smaller sizes tried, largest first.
+constexpr double kLabelScales[] = {1.0, 0.9, 0.8, 0.75};
+constexpr double kReadoutScales[] = {1.0, 0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3};
+// Below this the unit moves under the title to make room for the readout.
+constexpr double kReadoutScaleWanted = 0.7;
+
+// Fits the captions, the readout and the labels of a plan planned by the rules.
+void fitTexts(GaugeFacePlan& plan, const GaugeModel& model, const TextMeasure& measureText) {
+  // The same text in the same font is asked for many times over the combinations.
+  std::map<std::tuple<std::string, int, bool, double>, TextExtent> measured;
+  const auto measure = [&](const std::string& text, const TextFont& font) {
+    const auto key = std::make_tuple(text, font.increase, font.bold, font.scale);
+    const auto it = measured.find(key);
+    if (it != measured.end()) return it->second;
+    return measured[key] = measureText(text, font);
+  };
+  const RectD area = textArea(plan);
+  // The readout stands on the frame's inner edge where the frame (2k wide) is wider than its
+  // 3 pixels from the bottom, so its box never covers the frame.
+  if (plan.caption) plan.caption->readoutBottom = std::min(plan.caption->readoutBottom, area.bottom);
+
+  const std::string sample = readoutSample(model);
+  const auto readoutBox = [&](double scale) {
+    const CaptionPlan& c = *plan.caption;
+    const TextExtent e = measure(sample, TextFont{c.readoutFontIncrease, true, scale});
+    return RectD{c.readoutCenterX - e.width / 2, c.readoutBottom - e.height, c.readoutCenterX + e.width / 2,
+                 c.readoutBottom};
+  };
+
+  // The captions with the unit at its own place or, where the readout has no room beside it
+  // there, right under the title; each as large as it fits the picture without touching the
+  // other. Then the readout sizes that fit with them, largest first.
+  struct Captions {
+    double scale = 1;
+    double unitTop = 0;
+    std::vector<RectD> boxes;
+    std::vector<double> readoutScales;
+  };
+  const auto fitCaptions = [&](bool unitUnderTitle, double largest) {
+    const CaptionPlan& c = *plan.caption;
+    Captions result;
+    RectD captionBox;
+    RectD unitBox;
+    for (double scale = largest;; scale -= 0.05) {
+      const TextFont font{c.captionFontIncrease, false, scale};
+      const TextExtent title = measure(c.caption.text, font);
+      captionBox = boxAt(c.caption.centerX, c.caption.top, title);
+      result.unitTop = unitUnderTitle ? c.caption.top + title.height : c.captionD.top;
+      unitBox = boxAt(c.captionD.centerX, result.unitTop, measure(c.captionD.text, font));
+      const bool captionFits = c.caption.text.empty() || inside(captionBox, area);
+      const bool unitFits = c.captionD.text.empty() || inside(unitBox, area);
+      const bool apart = c.caption.text.empty() || c.captionD.text.empty() || !overlaps(captionBox, unitBox);
+      result.scale = scale;
+      if ((captionFits && unitFits && apart) || scale < 0.2) break;
+    }
+    if (!c.caption.text.empty()) result.boxes.push_back(captionBox);
+    if (!c.captionD.text.empty()) result.boxes.push_back(unitBox);
+    for (const double scale : kReadoutScales) {
+      const RectD box = readoutBox(scale);
+      bool fits = inside(box, area);
+      for (const RectD& other : result.boxes) fits = fits && !overlaps(box, other);
+      if (fits) result.readoutScales.push_back(scale);
+    }
+    return result;
+  };
+
+  std::vector<RectD> fixed;  // the captions' boxes
+  std::vector<double> readoutScales{1.0};
+  if (plan.caption) {
+    CaptionPlan& c = *plan.caption;
+    Captions chosen = fitCaptions(false, 1.0);
+    const auto best = [](const Captions& x) {
+      return x.readoutScales.empty() ? 0.0 : x.readoutScales.front();
+    };
+    if (!c.captionD.text.empty() && best(chosen) < kReadoutScaleWanted) {
+      Captions moved = fitCaptions(true, 1.0);
+      if (best(moved) > best(chosen)) chosen = std::move(moved);
+    }
+    // A dial too small for all three: smaller captions until the readout finds room.
+    for (double largest = 0.9; chosen.readoutScales.empty() && largest > 0.25; largest -= 0.1) {
+      chosen = fitCaptions(!c.captionD.text.empty(), largest);
+    }
+    c.captionFontScale = chosen.scale;
+    c.captionD.top = chosen.unitTop;
+    fixed = chosen.boxes;
+    readoutScales = chosen.readoutScales;
+    // Nothing fits: the smallest readout.
+    if (readoutScales.empty()) readoutScales.push_back(kReadoutScales[std::size(kReadoutScales) - 1]);
+  }
+
+  // The labels in every combination, best first: all of them, smaller, with a smaller readout,
+  // then every second, third ... label.
+  const std::vector<TickLabel> all = plan.labels;
+  const auto labelsFit = [&](int step, double labelScale, const std::vector<RectD>& taken,
+                             std::vector<TickLabel>& shown) {
+    shown.clear();
+    std::vector<RectD> boxes;
+    const TextFont font{0, false, labelScale};
+    for (std::size_t i = 0; i < all.size(); i += static_cast<std::size_t>(step)) {
+      const RectD box = boxAt(all[i].centerX, all[i].top, measure(all[i].text, font));
+      if (!inside(box, area)) return false;
+      for (const RectD& other : taken) {
+        if (overlaps(box, other)) return false;
+      }
+      for (const RectD& other : boxes) {
+        if (overlaps(box, other)) return false;
+      }
+      boxes.push_back(box);
+      shown.push_back(all[i]);
+    }
+    return true;
+  };
+
+  std::vector<TickLabel> shown;
+  const int count = static_cast<int>(all.size());
+  for (int step = 1; step <= std::max(1, count); ++step) {
+    for (const double readoutScale : readoutScales) {
+      std::vector<RectD> taken = fixed;
+      if (plan.caption) taken.push_back(readoutBox(readoutScale));
+      for (const double labelScale : kLabelScales) {
+        if (labelsFit(step, labelScale, taken, shown)) {
+          plan.labels = shown;
+          plan.labelFontScale = labelScale;
+          plan.labelStep = step;
+          if (plan.caption) plan.caption->readoutFontScale = readoutScale;
+          return;
+        }
+      }
+    }
+  }
+  // Not even the first label fits: no labels, the readout as large as it fits.
+  plan.labels.clear();
+  if (plan.caption) plan.caption->readoutFontScale = readoutScales.front();
+}
+
+}  // namespace
+
+RectD textArea(const GaugeFacePlan& plan) {
+  const double edge = plan.frame.kind == FrameKind::None ? 0 : plan.frame.penWidth;
+  return {edge, edge, plan.width - edge, plan.height - edge};
+}
+
+std::string readoutSample(const GaugeModel& model) {
+  const double ends[] = {model.posBegin() * static_cast<double>(model.posScale()),
+                         model.scale() * model.posScale()};
+  std::string widest;
+  for (const double end : ends) {
+    std::string text = formatFixed(end, 1, model.decimalSeparator());
+    if (text.size() > widest.size()) widest = std::move(text);
+  }
+  return widest;
+}
+
+GaugeFacePlan planFace(const GaugeModel& model, const TextMeasure& measure) {
+  GaugeFacePlan plan = planFace(model);
+  if (measure) fitTexts(plan, model, measure);
   return plan;
 }
 

@@ -142,6 +142,7 @@ RectD boxAt(double centerX, double top, const TextExtent& e) {
 // The smaller sizes tried, largest first.
 constexpr double kLabelScales[] = {1.0, 0.9, 0.8, 0.75};
 constexpr double kReadoutScales[] = {1.0, 0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3};
+constexpr double kCaptionScales[] = {1.0, 0.9, 0.8, 0.7};
 // Below this the unit moves under the title to make room for the readout.
 constexpr double kReadoutScaleWanted = 0.7;
 
@@ -205,29 +206,43 @@ void fitTexts(GaugeFacePlan& plan, const GaugeModel& model, const TextMeasure& m
     return result;
   };
 
-  std::vector<RectD> fixed;  // the captions' boxes
-  std::vector<double> readoutScales{1.0};
+  // The caption arrangements to try, best first: the captions as large as they fit and then a
+  // little smaller (room for the labels beside the title), each with the readout sizes that fit.
+  std::vector<Captions> arrangements;
   if (plan.caption) {
-    CaptionPlan& c = *plan.caption;
-    Captions chosen = fitCaptions(false, 1.0);
+    const CaptionPlan& c = *plan.caption;
     const auto best = [](const Captions& x) {
       return x.readoutScales.empty() ? 0.0 : x.readoutScales.front();
     };
-    if (!c.captionD.text.empty() && best(chosen) < kReadoutScaleWanted) {
-      Captions moved = fitCaptions(true, 1.0);
-      if (best(moved) > best(chosen)) chosen = std::move(moved);
+    for (const double largest : kCaptionScales) {
+      Captions chosen = fitCaptions(false, largest);
+      if (!c.captionD.text.empty() && best(chosen) < kReadoutScaleWanted) {
+        Captions moved = fitCaptions(true, largest);
+        if (best(moved) > best(chosen)) chosen = std::move(moved);
+      }
+      if (!chosen.readoutScales.empty()) arrangements.push_back(std::move(chosen));
     }
     // A dial too small for all three: smaller captions until the readout finds room.
-    for (double largest = 0.9; chosen.readoutScales.empty() && largest > 0.25; largest -= 0.1) {
-      chosen = fitCaptions(!c.captionD.text.empty(), largest);
+    for (double largest = 0.6; arrangements.empty() && largest > 0.25; largest -= 0.1) {
+      Captions chosen = fitCaptions(!c.captionD.text.empty(), largest);
+      if (!chosen.readoutScales.empty()) arrangements.push_back(std::move(chosen));
     }
-    c.captionFontScale = chosen.scale;
-    c.captionD.top = chosen.unitTop;
-    fixed = chosen.boxes;
-    readoutScales = chosen.readoutScales;
-    // Nothing fits: the smallest readout.
-    if (readoutScales.empty()) readoutScales.push_back(kReadoutScales[std::size(kReadoutScales) - 1]);
+    if (arrangements.empty()) {
+      // Nothing fits: the smallest of everything.
+      arrangements.push_back(fitCaptions(!c.captionD.text.empty(), 0.3));
+      arrangements.back().readoutScales = {kReadoutScales[std::size(kReadoutScales) - 1]};
+    }
+  } else {
+    Captions none;
+    none.readoutScales = {1.0};
+    arrangements.push_back(none);
   }
+  const auto apply = [&](const Captions& a, double readoutScale) {
+    if (!plan.caption) return;
+    plan.caption->captionFontScale = a.scale;
+    plan.caption->captionD.top = a.unitTop;
+    plan.caption->readoutFontScale = readoutScale;
+  };
 
   // The labels in every combination, best first: all of them, smaller, with a smaller readout,
   // then every second, third ... label.
@@ -255,23 +270,25 @@ void fitTexts(GaugeFacePlan& plan, const GaugeModel& model, const TextMeasure& m
   std::vector<TickLabel> shown;
   const int count = static_cast<int>(all.size());
   for (int step = 1; step <= std::max(1, count); ++step) {
-    for (const double readoutScale : readoutScales) {
-      std::vector<RectD> taken = fixed;
-      if (plan.caption) taken.push_back(readoutBox(readoutScale));
-      for (const double labelScale : kLabelScales) {
-        if (labelsFit(step, labelScale, taken, shown)) {
-          plan.labels = shown;
-          plan.labelFontScale = labelScale;
-          plan.labelStep = step;
-          if (plan.caption) plan.caption->readoutFontScale = readoutScale;
-          return;
+    for (const Captions& a : arrangements) {
+      for (const double readoutScale : a.readoutScales) {
+        std::vector<RectD> taken = a.boxes;
+        if (plan.caption) taken.push_back(readoutBox(readoutScale));
+        for (const double labelScale : kLabelScales) {
+          if (labelsFit(step, labelScale, taken, shown)) {
+            plan.labels = shown;
+            plan.labelFontScale = labelScale;
+            plan.labelStep = step;
+            apply(a, readoutScale);
+            return;
+          }
         }
       }
     }
   }
-  // Not even the first label fits: no labels, the readout as large as it fits.
+  // Not even the first label fits: no labels, the captions and the readout as large as they fit.
   plan.labels.clear();
-  if (plan.caption) plan.caption->readoutFontScale = readoutScales.front();
+  apply(arrangements.front(), arrangements.front().readoutScales.front());
 }
 
 }  // namespace

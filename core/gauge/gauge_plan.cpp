@@ -169,16 +169,33 @@ void fitTexts(GaugeFacePlan& plan, const GaugeModel& model, const TextMeasure& m
                  c.readoutBottom};
   };
 
-  // The captions with the unit at its own place or, where the readout has no room beside it
-  // there, right under the title; each as large as it fits the picture without touching the
-  // other. Then the readout sizes that fit with them, largest first.
+  // The captions, each as large as it fits the picture without touching the other or the centre
+  // cap (these boxes are taken), and the readout sizes that fit with them, largest first.
   struct Captions {
     double scale = 1;
+    double captionTop = 0;
     double unitTop = 0;
+    bool fits = false;  // inside the picture, apart and clear of the cap
     std::vector<RectD> boxes;
     std::vector<double> readoutScales;
   };
-  const auto fitCaptions = [&](bool unitUnderTitle, double largest) {
+  // The centre cap stays on top of everything: no text goes under it.
+  std::vector<RectD> blocked;
+  if (model.faceOptions().contains(TFaceOption::ShowCenter)) {
+    const double r = plan.k * model.centerRadius();
+    const PointD p = plan.geometry.pivot;
+    blocked.push_back({p.x - r, p.y - r, p.x + r, p.y + r});
+  }
+  const auto clear = [&](const RectD& box, const std::vector<RectD>& others) {
+    if (!inside(box, area)) return false;
+    for (const RectD& other : others) {
+      if (overlaps(box, other)) return false;
+    }
+    return true;
+  };
+
+  enum class UnitPlace { Own, UnderTitle, AboveTitle };
+  const auto fitCaptions = [&](UnitPlace place, double largest) {
     const CaptionPlan& c = *plan.caption;
     Captions result;
     RectD captionBox;
@@ -186,60 +203,80 @@ void fitTexts(GaugeFacePlan& plan, const GaugeModel& model, const TextMeasure& m
     for (double scale = largest;; scale -= 0.05) {
       const TextFont font{c.captionFontIncrease, false, scale};
       const TextExtent title = measure(c.caption.text, font);
-      captionBox = boxAt(c.caption.centerX, c.caption.top, title);
-      result.unitTop = unitUnderTitle ? c.caption.top + title.height : c.captionD.top;
-      unitBox = boxAt(c.captionD.centerX, result.unitTop, measure(c.captionD.text, font));
-      const bool captionFits = c.caption.text.empty() || inside(captionBox, area);
-      const bool unitFits = c.captionD.text.empty() || inside(unitBox, area);
+      const TextExtent unit = measure(c.captionD.text, font);
+      // The title stays above the centre cap and the unit below it.
+      result.captionTop =
+          blocked.empty() ? c.caption.top : std::min(c.caption.top, blocked[0].top - title.height);
+      const double ownUnitTop =
+          blocked.empty() ? c.captionD.top : std::max(c.captionD.top, blocked[0].bottom);
+      captionBox = boxAt(c.caption.centerX, result.captionTop, title);
+      result.unitTop = place == UnitPlace::UnderTitle   ? result.captionTop + title.height
+                       : place == UnitPlace::AboveTitle ? result.captionTop - unit.height
+                                                        : ownUnitTop;
+      unitBox = boxAt(c.captionD.centerX, result.unitTop, unit);
+      const bool captionFits = c.caption.text.empty() || clear(captionBox, blocked);
+      const bool unitFits = c.captionD.text.empty() || clear(unitBox, blocked);
       const bool apart = c.caption.text.empty() || c.captionD.text.empty() || !overlaps(captionBox, unitBox);
       result.scale = scale;
-      if ((captionFits && unitFits && apart) || scale < 0.2) break;
+      result.fits = captionFits && unitFits && apart;
+      if (result.fits || scale < 0.2) break;
     }
+    result.boxes = blocked;
     if (!c.caption.text.empty()) result.boxes.push_back(captionBox);
     if (!c.captionD.text.empty()) result.boxes.push_back(unitBox);
     for (const double scale : kReadoutScales) {
-      const RectD box = readoutBox(scale);
-      bool fits = inside(box, area);
-      for (const RectD& other : result.boxes) fits = fits && !overlaps(box, other);
-      if (fits) result.readoutScales.push_back(scale);
+      if (clear(readoutBox(scale), result.boxes)) result.readoutScales.push_back(scale);
     }
     return result;
+  };
+  // The unit at its own place or, where the readout has no room beside it there, right under or
+  // over the title, whichever leaves the readout larger (then the title).
+  const auto arrange = [&](double largest) {
+    const auto best = [](const Captions& x) {
+      return x.readoutScales.empty() ? 0.0 : x.readoutScales.front();
+    };
+    Captions chosen = fitCaptions(UnitPlace::Own, largest);
+    if (plan.caption->captionD.text.empty() || (chosen.fits && best(chosen) >= kReadoutScaleWanted)) {
+      return chosen;
+    }
+    for (const UnitPlace place : {UnitPlace::UnderTitle, UnitPlace::AboveTitle}) {
+      Captions moved = fitCaptions(place, largest);
+      const auto rank = [&](const Captions& x) { return std::make_tuple(x.fits, best(x), x.scale); };
+      if (rank(moved) > rank(chosen)) {
+        chosen = std::move(moved);
+      }
+    }
+    return chosen;
   };
 
   // The caption arrangements to try, best first: the captions as large as they fit and then a
   // little smaller (room for the labels beside the title), each with the readout sizes that fit.
   std::vector<Captions> arrangements;
   if (plan.caption) {
-    const CaptionPlan& c = *plan.caption;
-    const auto best = [](const Captions& x) {
-      return x.readoutScales.empty() ? 0.0 : x.readoutScales.front();
-    };
     for (const double largest : kCaptionScales) {
-      Captions chosen = fitCaptions(false, largest);
-      if (!c.captionD.text.empty() && best(chosen) < kReadoutScaleWanted) {
-        Captions moved = fitCaptions(true, largest);
-        if (best(moved) > best(chosen)) chosen = std::move(moved);
-      }
-      if (!chosen.readoutScales.empty()) arrangements.push_back(std::move(chosen));
+      Captions chosen = arrange(largest);
+      if (chosen.fits && !chosen.readoutScales.empty()) arrangements.push_back(std::move(chosen));
     }
     // A dial too small for all three: smaller captions until the readout finds room.
     for (double largest = 0.6; arrangements.empty() && largest > 0.25; largest -= 0.1) {
-      Captions chosen = fitCaptions(!c.captionD.text.empty(), largest);
-      if (!chosen.readoutScales.empty()) arrangements.push_back(std::move(chosen));
+      Captions chosen = arrange(largest);
+      if (chosen.fits && !chosen.readoutScales.empty()) arrangements.push_back(std::move(chosen));
     }
     if (arrangements.empty()) {
       // Nothing fits: the smallest of everything.
-      arrangements.push_back(fitCaptions(!c.captionD.text.empty(), 0.3));
+      arrangements.push_back(arrange(0.3));
       arrangements.back().readoutScales = {kReadoutScales[std::size(kReadoutScales) - 1]};
     }
   } else {
     Captions none;
+    none.boxes = blocked;
     none.readoutScales = {1.0};
     arrangements.push_back(none);
   }
   const auto apply = [&](const Captions& a, double readoutScale) {
     if (!plan.caption) return;
     plan.caption->captionFontScale = a.scale;
+    plan.caption->caption.top = a.captionTop;
     plan.caption->captionD.top = a.unitTop;
     plan.caption->readoutFontScale = readoutScale;
   };

@@ -134,8 +134,8 @@ using TextMeasure = std::function<TextExtent(const std::string& text, const Text
 // fit; where two would overlap or one would leave the picture (inside its frame), the tick labels
 // become smaller (down to three quarters), then the readout, then every second (third, ...) label
 // is left out; the captions become smaller until they fit the picture and clear each other, and
-// the unit moves right under the title where the readout would otherwise have to shrink below
-// 70 %. The readout never covers the frame.
+// the unit moves right over or under the title where the readout would otherwise have to shrink
+// below 70 %. No text goes under the centre cap, and the readout never covers the frame.
 [[nodiscard]] GaugeFacePlan planFace(const GaugeModel& model, const TextMeasure& measure);
 // The widest readout the dial is fitted for: the scale's ends in the caller's units, with a
 // decimal.

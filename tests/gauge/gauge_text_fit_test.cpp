@@ -124,6 +124,10 @@ std::vector<Box> boxesOf(const GaugeFacePlan& plan, const GaugeModel& model, con
   for (const TickLabel& label : plan.labels) {
     add("label", label.text, label.centerX, label.top, TextFont{0, false, plan.labelFontScale});
   }
+  // The centre cap is drawn over everything: no text may hide under it.
+  const double r = plan.k * model.centerRadius();
+  const PointD p = plan.geometry.pivot;
+  boxes.push_back({"centre cap", p.x - r, p.y - r, p.x + r, p.y + r});
   return boxes;
 }
 
@@ -160,7 +164,10 @@ TEST(GaugeTextFit, NoTwoTextsOverlapAndNoneLeavesTheDial) {
             if (!plan.labels.empty()) {
               EXPECT_EQ(plan.labels.front().text, std::to_string(d.posBegin));
             }
-            EXPECT_GE(plan.caption->captionFontScale, 0.5);
+            // At the windows' own sizes and 8-point font the title keeps at least half its size.
+            if (font.points <= 8 && width >= 155 && height >= 155) {
+              EXPECT_GE(plan.caption->captionFontScale, 0.5);
+            }
           }
         }
       }

@@ -233,6 +233,9 @@ TEST(LiveDials, NoTwoTextsOfADialOverlapInAnyFont) {
               readoutFont);
           for (const TickLabel& l : plan.labels)
             add(l.text, l.centerX, l.top, TextFont{0, false, plan.labelFontScale});
+          const double cap = plan.k * d->model().centerRadius();
+          boxes.emplace_back("centre cap", QRectF(plan.geometry.pivot.x - cap, plan.geometry.pivot.y - cap,
+                                                  2 * cap, 2 * cap));
           const double edge = plan.frame.penWidth;
           const QRectF inner(edge, edge, plan.width - 2 * edge, plan.height - 2 * edge);
           for (std::size_t i = 0; i < boxes.size(); ++i) {

@@ -1,11 +1,17 @@
 // What a new simulated controller holds: a believable engine, not an empty memory.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "factory_map.h"
 #include "maps/axis_grids.h"
+#include "maps/map_image.h"
 #include "params/options_add.h"
 #include "params/param_pack.h"
 #include "sim_controller.h"
+#include "sim_storage.h"
+#include "util/atomic_file.h"
 
 namespace zelt::sim {
 namespace {
@@ -132,6 +138,24 @@ TEST(FactoryMap, ANewSimulatedControllerStartsWithIt) {
   EXPECT_EQ(sim.calibration().buildMainTableImage(), factoryCalibration().buildMainTableImage());
   for (int t = 1; t <= 4; ++t)
     EXPECT_EQ(sim.calibration().buildShortTable(t), factoryCalibration().buildShortTable(t));
+}
+
+// A map file given to the simulator wins over the factory map, parameters and curves alike.
+TEST(FactoryMap, AGivenMapFileReplacesIt) {
+  MapImage file;
+  file.params()[0] = 6;
+  file.params()[11] = 36;
+  for (int k = 0; k < kPointCount; ++k) file.calibration().setValue(0, k, 7.5);
+  const auto path =
+      std::filesystem::temp_directory_path() / ("zelt-factory-" + std::to_string(::getpid()) + ".zfd");
+  ASSERT_TRUE(writeFileAtomically(path, file.image()).ok);
+  SimController sim({}, {}, [](const Bytes&) {});
+  std::string error;
+  ASSERT_TRUE(loadSimMap(path, sim, error)) << error;
+  std::filesystem::remove(path);
+  EXPECT_EQ(sim.params(), file.params());
+  EXPECT_EQ(sim.calibration().value(0, 0), 7.5);
+  EXPECT_EQ(sim.calibration().value(kIdleSlot, 0), 0.0);  // not the factory idle curve
 }
 
 }  // namespace

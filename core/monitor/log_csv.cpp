@@ -30,6 +30,14 @@ std::string csvNumber(double value) {
   return std::string(buf, r.ptr);
 }
 
+std::string csvFloat(float value) {
+  if (!std::isfinite(value)) return "null";
+  // Plain notation: 10000000 rather than 1e+07, which some spreadsheets read as text.
+  char buf[128];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
 std::string csvTime(double oleDate) {
   const LocalDateTime t = fromOleDate(oleDate);
   char buf[48];
@@ -49,18 +57,14 @@ std::string logCsvHeader() {
 
 std::string logCsvRow(std::int64_t index, const TelemetryRecord& r) {
   const std::array<std::string, kColumns.size()> values = {
-      std::to_string(index),           csvTime(r.timestamp),
-      csvNumber(r.engineSpeed),        csvNumber(r.loadPoint),
-      csvNumber(r.coolantTemperature), csvNumber(r.manifoldPressure),
-      csvNumber(r.acceleration),       csvNumber(r.supplyVoltage),
-      csvNumber(r.vehicleSpeed),       csvNumber(r.advanceAngle),
-      csvNumber(r.mapSensorVoltage),   csvNumber(r.coolantSensorVoltage),
-      csvNumber(r.periodCode),         csvNumber(r.debugWord),
-      csvNumber(r.knockOverlay),       csvNumber(r.knockLevel),
-      std::to_string(r.flagByte),      std::to_string(r.errorByte),
-      std::to_string(r.chargeValue),   std::to_string(r.modeByte),
-      std::to_string(r.workMode()),    std::to_string(r.labelCount),
-      std::to_string(r.spareByte8),    std::to_string(r.spareByte9),
+      std::to_string(index),         csvTime(r.timestamp),           csvFloat(r.engineSpeed),
+      csvFloat(r.loadPoint),         csvFloat(r.coolantTemperature), csvFloat(r.manifoldPressure),
+      csvFloat(r.acceleration),      csvFloat(r.supplyVoltage),      csvFloat(r.vehicleSpeed),
+      csvFloat(r.advanceAngle),      csvFloat(r.mapSensorVoltage),   csvFloat(r.coolantSensorVoltage),
+      csvFloat(r.periodCode),        csvFloat(r.debugWord),          csvFloat(r.knockOverlay),
+      csvFloat(r.knockLevel),        std::to_string(r.flagByte),     std::to_string(r.errorByte),
+      std::to_string(r.chargeValue), std::to_string(r.modeByte),     std::to_string(r.workMode()),
+      std::to_string(r.labelCount),  std::to_string(r.spareByte8),   std::to_string(r.spareByte9),
   };
   std::string line;
   line.reserve(256);

@@ -14,6 +14,10 @@ namespace zelt {
 [[nodiscard]] std::string logCsvRow(std::int64_t index, const TelemetryRecord& record);
 // The shortest text that reads back as the same double; "null" for NaN and infinities.
 [[nodiscard]] std::string csvNumber(double value);
+// A record's single-precision value as the shortest plain decimal that reads back as the same
+// float (14.1f gives "14.1", not the "14.100000381469727" of its widened double); "null" for NaN
+// and infinities.
+[[nodiscard]] std::string csvFloat(float value);
 // The record's OLE timestamp as local "YYYY-MM-DDTHH:MM:SS.mmm".
 [[nodiscard]] std::string csvTime(double oleDate);
 

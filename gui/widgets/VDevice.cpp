@@ -71,20 +71,34 @@ void TA3nalogGauge::scheduleRepaint() {
   }
 }
 
-QFont TA3nalogGauge::scaledFont(int k, int increase, bool bold) const {
+QFont TA3nalogGauge::scaledFont(int k, const TextFont& text) const {
   QFont f = font();
   const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
   double points = f.pointSizeF();
   if (points <= 0) points = f.pixelSize() * 72.0 / dpi;
   // Point sizes in the dial's rules; the pictures are plain pixel images, so convert here.
-  const double px = (k * points + increase) * dpi / 72.0;
+  const double px = (k * points + text.increase) * dpi / 72.0 * text.scale;
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(px))));
-  if (bold) f.setBold(true);
+  if (text.bold) f.setBold(true);
   return f;
 }
 
+TextExtent TA3nalogGauge::measureText(const std::string& text, const TextFont& font) const {
+  const QFontMetricsF fm(scaledFont(m_model.drawingFactor(), font));
+  const QString s = QString::fromStdString(text);
+  // The readout is set glyph by glyph, the other texts whole: the wider of the two.
+  double glyphs = 0;
+  for (const QChar c : s) glyphs += fm.horizontalAdvance(c);
+  return {std::max(glyphs, fm.horizontalAdvance(s)), fm.height()};
+}
+
+GaugeFacePlan TA3nalogGauge::facePlan() const {
+  return planFace(m_model,
+                  [this](const std::string& text, const TextFont& font) { return measureText(text, font); });
+}
+
 void TA3nalogGauge::buildLayers() {
-  const GaugeFacePlan plan = planFace(m_model);
+  const GaugeFacePlan plan = facePlan();
   const int k = plan.k;
   const QSize size(static_cast<int>(plan.width), static_cast<int>(plan.height));
   const QColor face = toQColor(plan.background);
@@ -117,7 +131,7 @@ void TA3nalogGauge::buildLayers() {
     }
     if (plan.caption) {
       const CaptionPlan& c = *plan.caption;
-      p.setFont(scaledFont(k, c.captionFontIncrease, false));
+      p.setFont(scaledFont(k, TextFont{c.captionFontIncrease, false, c.captionFontScale}));
       drawBoxedText(p, QString::fromStdString(c.caption.text), c.caption.centerX, c.caption.top,
                     toQColor(c.captionColor), face);
       drawBoxedText(p, QString::fromStdString(c.captionD.text), c.captionD.centerX, c.captionD.top,
@@ -147,7 +161,7 @@ void TA3nalogGauge::buildLayers() {
     for (const LineSegment& s : plan.mainTicks) p.drawLine(toQt(s.from), toQt(s.to));
     p.setBrush(toQColor(plan.circleColor));
     for (const Circle& c : plan.circles) p.drawEllipse(toQt(c.center), c.radius, c.radius);
-    p.setFont(scaledFont(k, 0, false));
+    p.setFont(scaledFont(k, TextFont{0, false, plan.labelFontScale}));
     for (const TickLabel& label : plan.labels) {
       drawBoxedText(p, QString::fromStdString(label.text), label.centerX, label.top,
                     toQColor(plan.valueColor), face);
@@ -159,7 +173,7 @@ void TA3nalogGauge::buildLayers() {
     m_readout.centerX = plan.caption->readoutCenterX;
     m_readout.bottom = plan.caption->readoutBottom;
     m_readout.fontIncrease = plan.caption->readoutFontIncrease;
-    m_readout.font = scaledFont(k, m_readout.fontIncrease, true);
+    m_readout.font = scaledFont(k, TextFont{m_readout.fontIncrease, true, plan.caption->readoutFontScale});
   }
   ++m_cacheBuilds;
   m_layersValid = true;

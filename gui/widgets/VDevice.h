@@ -151,6 +151,10 @@ class TA3nalogGauge : public QWidget {
   [[nodiscard]] const QImage& picture();
   // The picture before the reduction, at k times the size (valid after picture()).
   [[nodiscard]] const QImage& workPicture() const { return m_work; }
+  // The face as it is drawn now, its texts fitted to the widget's font.
+  [[nodiscard]] GaugeFacePlan facePlan() const;
+  // A text's extent in one of the dial's fonts at the current drawing factor.
+  [[nodiscard]] TextExtent measureText(const std::string& text, const TextFont& font) const;
   // How often the cached back and front layers were built.
   [[nodiscard]] std::uint64_t scaleCacheBuilds() const { return m_cacheBuilds; }
 
@@ -195,7 +199,8 @@ class TA3nalogGauge : public QWidget {
   // The needle's outline as a few boxes along it, so a slanted needle does not claim its whole
   // bounding box.
   [[nodiscard]] static QRegion needleArea(const QLineF& line, double reach);
-  [[nodiscard]] QFont scaledFont(int k, int increase, bool bold) const;
+  // The control's font at k times its size, raised and scaled as the plan asks.
+  [[nodiscard]] QFont scaledFont(int k, const TextFont& text) const;
 
   GaugeModel m_model;
   std::uint64_t m_positionRevisions = 0;

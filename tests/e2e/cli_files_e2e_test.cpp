@@ -16,7 +16,9 @@ RunResult cli(std::vector<std::string> args, double limit = 60) {
   return runProgram(args, limit);
 }
 
-std::string data(const std::string& name) { return std::string(ZELT_TEST_DATA_DIR) + "/" + name; }
+std::string data(const std::string& name) {
+  return std::string(ZELT_TEST_DATA_DIR) + "/" + name;
+}
 
 fs::path scratch(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("zelt-e2e-files-" + name);
@@ -52,7 +54,8 @@ TEST(CliMap, ConvertWritesAMapFileThatShowsTheSame) {
   const auto fromKvz = cli({"map", "show", data("maps/kvrn.kvz"), "--into", "1", "--json"});
   const auto fromZfd = cli({"map", "show", out, "--json"});
   // The curves and parameters agree; the magic differs (a .kvz load keeps the magic in memory).
-  EXPECT_EQ(fromKvz.out.substr(fromKvz.out.find("\"curves\"")), fromZfd.out.substr(fromZfd.out.find("\"curves\"")));
+  EXPECT_EQ(fromKvz.out.substr(fromKvz.out.find("\"curves\"")),
+            fromZfd.out.substr(fromZfd.out.find("\"curves\"")));
   fs::remove_all(dir);
 }
 
@@ -61,6 +64,12 @@ TEST(CliLog, ShowsLogsAndOscillograms) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("index,timestamp,engine_speed,", 0), 0u);
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4);
+  // Each value in its own precision: the period code 33333.332 is a float, not 33333.33203125.
+  EXPECT_NE(
+      r.out.find("\n0,2023-03-15T00:00:00.000,100,1,20,96,0,13.5,0,1,4,2.5,100000,0,0,0,8,0,10,3,3,0,0,0\n"),
+      std::string::npos);
+  EXPECT_TRUE(r.out.ends_with(
+      "\n2,2023-03-15T00:00:02.000,300,1.125,20,96,0,13.5,0,3,4,2.5,33333.332,2,0,0,8,2,10,3,3,0,0,0\n"));
   r = cli({"log", "show", data("monitor/hundred_records.zfl"), "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\"index\":99"), std::string::npos);
@@ -87,7 +96,8 @@ TEST(CliFiles, DamagedFilesNeverCrash) {
     std::vector<Bytes> variants;
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, bytes.size() / 2,
                             bytes.size() - 1}) {
-      variants.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(cut, bytes.size())));
+      variants.emplace_back(bytes.begin(),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(cut, bytes.size())));
     }
     Bytes flipped = bytes;
     for (std::size_t i = 0; i < flipped.size(); i += 97) flipped[i] ^= 0xFF;
@@ -100,7 +110,8 @@ TEST(CliFiles, DamagedFilesNeverCrash) {
       ASSERT_TRUE(writeFileAtomically(file, variants[v]).ok);
       const bool isMap = ext == ".zfd" || ext == ".z5u" || ext == ".kvz";
       const auto r = isMap ? cli({"map", "show", file, "--json"}) : cli({"log", "show", file, "--csv"});
-      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << name << " variant " << v << ": " << r.exitCode << r.err;
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1)
+          << name << " variant " << v << ": " << r.exitCode << r.err;
       ++runs;
     }
   }
@@ -112,8 +123,8 @@ TEST(CliMonitor, RecordsALogAndRecoversFromASilentStretch) {
   const fs::path dir = scratch("monitor");
   Simulator sim({"--baud", "115200", "--telemetry-hz", "20", "--silence-at", "2", "--silence-for", "2"});
   const std::string log = (dir / "drive.zfl").string();
-  const auto r = cli({"link", "monitor", "--port", sim.port, "--baud", "115200", "--log", log, "--seconds", "7",
-                      "--with-maps"},
+  const auto r = cli({"link", "monitor", "--port", sim.port, "--baud", "115200", "--log", log, "--seconds",
+                      "7", "--with-maps"},
                      60);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   LogReader reader;

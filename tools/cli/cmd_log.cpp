@@ -17,24 +17,25 @@ struct Field {
   std::string value;
 };
 
+// The record's floats in their own precision, as the CSV form writes them.
 std::vector<Field> fieldsOf(std::int64_t index, const TelemetryRecord& r) {
   return {
       {"index", std::to_string(index)},
       {"timestamp", csvTime(r.timestamp)},
-      {"engine_speed", jsonNumber(r.engineSpeed)},
-      {"load_point", jsonNumber(r.loadPoint)},
-      {"coolant_temperature", jsonNumber(r.coolantTemperature)},
-      {"manifold_pressure", jsonNumber(r.manifoldPressure)},
-      {"acceleration", jsonNumber(r.acceleration)},
-      {"supply_voltage", jsonNumber(r.supplyVoltage)},
-      {"vehicle_speed", jsonNumber(r.vehicleSpeed)},
-      {"advance_angle", jsonNumber(r.advanceAngle)},
-      {"map_sensor_voltage", jsonNumber(r.mapSensorVoltage)},
-      {"coolant_sensor_voltage", jsonNumber(r.coolantSensorVoltage)},
-      {"period_code", jsonNumber(r.periodCode)},
-      {"debug_word", jsonNumber(r.debugWord)},
-      {"knock_overlay", jsonNumber(r.knockOverlay)},
-      {"knock_level", jsonNumber(r.knockLevel)},
+      {"engine_speed", csvFloat(r.engineSpeed)},
+      {"load_point", csvFloat(r.loadPoint)},
+      {"coolant_temperature", csvFloat(r.coolantTemperature)},
+      {"manifold_pressure", csvFloat(r.manifoldPressure)},
+      {"acceleration", csvFloat(r.acceleration)},
+      {"supply_voltage", csvFloat(r.supplyVoltage)},
+      {"vehicle_speed", csvFloat(r.vehicleSpeed)},
+      {"advance_angle", csvFloat(r.advanceAngle)},
+      {"map_sensor_voltage", csvFloat(r.mapSensorVoltage)},
+      {"coolant_sensor_voltage", csvFloat(r.coolantSensorVoltage)},
+      {"period_code", csvFloat(r.periodCode)},
+      {"debug_word", csvFloat(r.debugWord)},
+      {"knock_overlay", csvFloat(r.knockOverlay)},
+      {"knock_level", csvFloat(r.knockLevel)},
       {"flag_byte", std::to_string(r.flagByte)},
       {"error_byte", std::to_string(r.errorByte)},
       {"charge_value", std::to_string(r.chargeValue)},
@@ -82,8 +83,10 @@ int showLog(const std::string& path, Style style) {
     } else {
       const char* sep = style == Style::Csv ? "," : " ";
       for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (style == Style::Text) std::printf("%s%s=%s", f ? sep : "", fields[f].name, fields[f].value.c_str());
-        else std::printf("%s%s", f ? sep : "", fields[f].value.c_str());
+        if (style == Style::Text)
+          std::printf("%s%s=%s", f ? sep : "", fields[f].name, fields[f].value.c_str());
+        else
+          std::printf("%s%s", f ? sep : "", fields[f].value.c_str());
       }
       std::printf("\n");
     }

@@ -6,9 +6,11 @@
 namespace zelt::sim {
 namespace {
 
-constexpr double kRpmGridA[27] = {610,  651,  698,  751,  814,  888,  977,  1085, 1221,  1395,  1628,  1953,  2441, 2604,
-                                  2790, 3005, 3255, 3551, 3906, 4340, 4883, 5580, 6510, 7813, 9766, 13021, 19531};
-constexpr double kRpmGridB[18] = {476, 500, 526, 556, 588, 625, 667, 714, 769, 833, 909, 1000, 1111, 1250, 1429, 1667, 2000, 2500};
+constexpr double kRpmGridA[27] = {610,  651,  698,  751,  814,  888,  977,  1085,  1221,
+                                  1395, 1628, 1953, 2441, 2604, 2790, 3005, 3255,  3551,
+                                  3906, 4340, 4883, 5580, 6510, 7813, 9766, 13021, 19531};
+constexpr double kRpmGridB[18] = {476, 500, 526,  556,  588,  625,  667,  714,  769,
+                                  833, 909, 1000, 1111, 1250, 1429, 1667, 2000, 2500};
 constexpr double kTemperatureGrid[16] = {-30, -20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
 // Lengths of the fixed phases, s.
@@ -33,11 +35,10 @@ double torqueShape(double rpm) {
   return std::clamp(1 - x * x, 0.55, 1.0);
 }
 
-// The advance this engine likes best at a speed and load, and how much of its pull it keeps
-// with another advance: about 1.5 % per degree too little, more when too much.
+// How much of its pull the engine keeps with an advance other than its best: about 1.5 % per
+// degree too little, more when too much.
 double advanceEfficiency(double advance, double rpm, double load) {
-  const double best = std::clamp(8 + rpm / 160, 10.0, 34.0) - (load - 1) * 0.45;
-  const double d = advance - best;
+  const double d = advance - bestAdvance(rpm, load);
   const double loss = d < 0 ? -d * 0.015 : d * d * 0.004;
   return std::clamp(1 - loss, 0.55, 1.02);
 }
@@ -51,6 +52,10 @@ double approach(double value, double target, double rate, double dt) {
 }
 
 }  // namespace
+
+double bestAdvance(double rpm, double load) {
+  return std::clamp(8 + rpm / 160, 10.0, 34.0) - (load - 1) * 0.45;
+}
 
 double curveAt(const CalibrationSet& calibration, int slot, const double* grid, int points, double x) {
   if (x <= grid[0]) {

@@ -66,6 +66,10 @@ class EngineModel {
   bool m_overrun = false;
 };
 
+// The advance this engine likes best at a speed (rpm) and a load (load curve 1.0 .. 16.9375):
+// rising with the speed to a plateau of 34° from about 4200 rpm, less as the load grows.
+[[nodiscard]] double bestAdvance(double rpm, double load);
+
 // Linear interpolation of a curve over its grid, held at the ends.
 [[nodiscard]] double curveAt(const CalibrationSet& calibration, int slot, const double* grid, int points,
                              double x);

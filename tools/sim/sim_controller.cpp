@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "factory_map.h"
 #include "link/frame.h"
 
 namespace zelt::sim {
@@ -11,43 +12,13 @@ namespace {
 constexpr std::uint8_t kIdentBytes[4] = {0x1E, 0x95, 0x0F, 0x01};
 constexpr std::size_t kInputLimit = 1024;
 
-// A plausible factory map, so the live advance moves before anything was written.
-void fillDefaultMap(CalibrationSet& set) {
-  const double grid[27] = {610,  651,  698,  751,  814,  888,  977,  1085, 1221,  1395,  1628,  1953,  2441, 2604,
-                           2790, 3005, 3255, 3551, 3906, 4340, 4883, 5580, 6510, 7813, 9766, 13021, 19531};
-  for (int characteristic = 0; characteristic < 4; ++characteristic) {
-    for (int curve = 1; curve <= 16; ++curve) {
-      const int slot = CalibrationSet::slotOf(characteristic, curve);
-      for (int k = 0; k < 27; ++k) {
-        const double byRpm = std::min(38.0, 8.0 + std::max(0.0, grid[k] - 600) / 120.0);
-        const double value = std::max(2.0, byRpm - curve * 0.9 + (characteristic % 2) * 3.0);
-        set.setValue(slot, k, std::floor(value * 2) / 2);
-      }
-    }
-  }
-  for (int k = 0; k < 18; ++k) {
-    set.setValue(kStartSlot, k, 10);
-    set.setValue(kIdleSlot, k, 12 + k * 0.5);
-  }
-  const double temperature[16] = {6, 5, 4, 3, 2.5, 2, 1.5, 1, 0.5, 0, 0, 0, 0, -1, -2, -3};
-  const double dwell[16] = {17, 13, 10, 8, 6, 5, 4, 3.5, 3, 3, 2.5, 2, 2, 2, 2, 2};
-  for (int k = 0; k < 16; ++k) {
-    set.setValue(kTemperatureSlot, k, temperature[k]);
-    set.setValue(kDwellSlot, k, dwell[k]);
-  }
-}
-
 }  // namespace
 
 SimController::SimController(SimConfig config, FaultConfig faults, FaultLine::Writer writer)
     : m_config(std::move(config)), m_line(faults, std::move(writer)), m_engine(m_config.seed) {
-  fillDefaultMap(m_calibration);
-  m_params[1] = 3;
-  m_params[36] = 2;
-  m_params[37] = 5882 & 0xFF;
-  m_params[38] = 5882 >> 8;
-  m_params[39] = 5263 & 0xFF;
-  m_params[40] = 5263 >> 8;
+  // A believable engine before anything was written (a map file given to the program replaces it).
+  m_params = factoryParams();
+  m_calibration = factoryCalibration();
 }
 
 double SimController::telemetryPeriod() const {
@@ -63,7 +34,9 @@ double SimController::blockTimeout() const {
   return 0.3 + 2.0 * 65.0 * 10.0 / std::max(300, m_config.baud);
 }
 
-void SimController::raw(std::initializer_list<std::uint8_t> bytes) { m_line.send(OutKind::Raw, Bytes(bytes)); }
+void SimController::raw(std::initializer_list<std::uint8_t> bytes) {
+  m_line.send(OutKind::Raw, Bytes(bytes));
+}
 
 void SimController::reply(std::initializer_list<std::uint8_t> head, std::span<const std::uint8_t> tail) {
   Bytes payload(head);
@@ -134,9 +107,7 @@ void SimController::handleCommand(std::span<const std::uint8_t> p) {
   m_line.commandReceived();
   auto arg = [&](std::size_t i) -> std::uint8_t { return i < p.size() ? p[i] : 0; };
   switch (p[0]) {
-    case 16:
-      reply({17}, m_params);
-      break;
+    case 16: reply({17}, m_params); break;
     case 32:
       std::copy_n(p.begin() + 1, std::min<std::size_t>(p.size() - 1, m_params.size()), m_params.begin());
       reply({33});
@@ -200,14 +171,14 @@ void SimController::handleCommand(std::span<const std::uint8_t> p) {
     }
     case 254: {
       const std::uint32_t id = static_cast<std::uint32_t>(arg(1)) | static_cast<std::uint32_t>(arg(2)) << 8 |
-                               static_cast<std::uint32_t>(arg(3)) << 16 | static_cast<std::uint32_t>(arg(4)) << 24;
+                               static_cast<std::uint32_t>(arg(3)) << 16 |
+                               static_cast<std::uint32_t>(arg(4)) << 24;
       if (id == m_config.chipId) {
         enterBootLoader(m_lastTick < 0 ? 0 : m_lastTick);
       }
       break;
     }
-    default:
-      break;  // unknown commands get no answer
+    default: break;  // unknown commands get no answer
   }
 }
 
@@ -251,8 +222,7 @@ void SimController::bootByte(std::uint8_t byte, double now) {
       }
       break;
     case Boot::Failed:
-    case Boot::Off:
-      break;
+    case Boot::Off: break;
   }
 }
 
@@ -319,8 +289,7 @@ void SimController::tick(double now) {
         m_firmware.clear();
         m_blocksTaken = 0;
         break;
-      case Boot::Off:
-        break;
+      case Boot::Off: break;
     }
     return;
   }

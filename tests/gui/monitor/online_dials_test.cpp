@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "gauge/gauge_plan.h"
 #include "maps/UOZForm_f.h"
 #include "online_rig.h"
 
@@ -229,6 +230,65 @@ TEST(LiveWindow, ClosingClearsTheReopenMark) {
   EXPECT_EQ(rig.context().Main->tag(1), 1);
   rig.form.close();
   EXPECT_EQ(rig.context().Main->tag(1), 0);
+}
+
+// Whatever the font, the texts of every dial of the live windows stay apart and inside the
+// dial: measured with the font the dial draws with, at every dial quality and tachometer scale
+// the settings offer.
+TEST(LiveDials, NoTwoTextsOfADialOverlapInAnyFont) {
+  LiveRig rig;
+  QList<TA3nalogGauge*> dials = rig.form.dials();
+  dials << rig.context().OnlineFormAdd->DADOnline << rig.context().OnlineFormAdd->DTOnline;
+  QFont wide(QStringLiteral("DejaVu Sans"), 10, QFont::Bold);
+  QFont serif(QStringLiteral("DejaVu Serif"), 9);
+  const QFont fonts[] = {liveWindowFont(), wide, serif};
+  for (const int maxRpm : {19531, 6510, 5580}) {
+    rig.setOptions([&](DisplayOptions& o) { o.maxRpmVisible = maxRpm; });
+    for (const int quality : {0, 1, 2}) {
+      for (TA3nalogGauge* d : dials) {
+        for (const QFont& font : fonts) {
+          d->setFont(font);
+          d->setAntiAliased(static_cast<TAntialiased>(quality));
+          (void)d->picture();
+          const GaugeFacePlan plan = d->facePlan();
+          SCOPED_TRACE(d->objectName().toStdString() + " " + font.family().toStdString() + " quality " +
+                       std::to_string(quality) + " rpm " + std::to_string(maxRpm));
+          std::vector<std::pair<std::string, QRectF>> boxes;
+          const auto add = [&](const std::string& text, double centerX, double top, const TextFont& f) {
+            if (text.empty()) return;
+            const TextExtent e = d->measureText(text, f);
+            boxes.emplace_back(text, QRectF(centerX - e.width / 2, top, e.width, e.height));
+          };
+          ASSERT_TRUE(plan.caption.has_value());
+          const CaptionPlan& c = *plan.caption;
+          const TextFont captionFont{c.captionFontIncrease, false, c.captionFontScale};
+          add(c.caption.text, c.caption.centerX, c.caption.top, captionFont);
+          add(c.captionD.text, c.captionD.centerX, c.captionD.top, captionFont);
+          const TextFont readoutFont{c.readoutFontIncrease, true, c.readoutFontScale};
+          const std::string sample = readoutSample(d->model());
+          add(sample, c.readoutCenterX, c.readoutBottom - d->measureText(sample, readoutFont).height,
+              readoutFont);
+          for (const TickLabel& l : plan.labels)
+            add(l.text, l.centerX, l.top, TextFont{0, false, plan.labelFontScale});
+          const double cap = plan.k * d->model().centerRadius();
+          boxes.emplace_back("centre cap", QRectF(plan.geometry.pivot.x - cap, plan.geometry.pivot.y - cap,
+                                                  2 * cap, 2 * cap));
+          const double edge = plan.frame.penWidth;
+          const QRectF inner(edge, edge, plan.width - 2 * edge, plan.height - 2 * edge);
+          for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_TRUE(inner.contains(boxes[i].second)) << boxes[i].first;
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+              EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
+                  << boxes[i].first << " / " << boxes[j].first;
+            }
+          }
+          // The scale starts with its first label.
+          ASSERT_FALSE(plan.labels.empty());
+          EXPECT_EQ(plan.labels.front().text, std::to_string(d->model().posBegin()));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

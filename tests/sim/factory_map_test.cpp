@@ -28,7 +28,7 @@ TEST(FactoryMap, TheParameterImageHoldsABelievableEngineByteForByte) {
       0,          // idle valve delay
       0x02,       // idle speed support
       0,          // not interpreted
-      60, 20,     // crank wheel: 60 teeth, top dead centre 20 teeth after the gap
+      132, 66,    // crank wheel: 132 teeth, 66 from top dead centre to the mark
       0, 0,       // start angle and zero angle corrections
       60,         // idle correction from 60 °C
       0x0A, 0x03, // cold sensor 3.8 V: code 778
@@ -60,8 +60,8 @@ TEST(FactoryMap, TheParametersWindowReadsTheIntendedValues) {
   EXPECT_EQ(v.RPMHH, 850);
   EXPECT_EQ(v.MaxRPM, 5903);  // 5900 rpm travels as 1694, whose speed is 5903 rpm
   EXPECT_EQ(v.MaxUOZHH, 20);
-  EXPECT_EQ(v.DPKVTotal, 60);
-  EXPECT_EQ(v.DPKVDNOVMT, 20);
+  EXPECT_EQ(v.DPKVTotal, 132);
+  EXPECT_EQ(v.DPKVDNOVMT, 66);
   EXPECT_TRUE(v.EnableDT);
   EXPECT_TRUE(v.RPMHHOn);
   EXPECT_FALSE(v.Ext1Check);

@@ -21,9 +21,7 @@ double halfDegrees(double value) {
 }  // namespace
 
 ParamValues factoryParamValues() {
-  ParamValues v;  // the window's design values: 4 cylinders, 850 and 5900 rpm, ...
-  v.DPKVTotal = 60;
-  v.DPKVDNOVMT = 20;
+  ParamValues v;  // the window's design values: 4 cylinders, 850 and 5900 rpm, 132/66 teeth, ...
   v.EnableDT = true;
   // The simulated sensor gives 4.5 V − 35 mV per °C: 20 °C and 90 °C.
   v.DTColdLevel = 3.8;

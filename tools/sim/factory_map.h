@@ -9,7 +9,7 @@
 namespace zelt::sim {
 
 // The parameters the factory image is packed from: four cylinders, idle at 850 rpm, the rev
-// limit at 5900 rpm, a 60-2 crank wheel with top dead centre 20 teeth after the gap, the
+// limit at 5900 rpm, a crank wheel of 132 teeth with 66 from top dead centre to the mark, the
 // temperature sensor on, idle speed support on; everything else at the parameters window's
 // design values.
 [[nodiscard]] ParamValues factoryParamValues();

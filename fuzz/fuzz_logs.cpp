@@ -1,38 +1,16 @@
 // The log and oscillogram readers and the paused rebuild, on a file made of the input.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "monitor/log_playback.h"
 #include "monitor/oscillogram_playback.h"
 #include "monitor/oscillogram_reader.h"
-
-namespace {
-
-// Never destroyed, so the clean-up at exit can still read it.
-const std::string& scratchPath() {
-  static const std::string* const path = [] {
-    auto* p = new std::string("/tmp/zelt-fuzz-log-" + std::to_string(::getpid()));
-    std::atexit([] { (void)std::remove(scratchPath().c_str()); });
-    return p;
-  }();
-  return *path;
-}
-
-}  // namespace
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = scratchPath();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    return 0;
-  }
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string& path = zelt::fuzz::scratchPath("zelt-fuzz-log");
+  if (!zelt::fuzz::writeScratch(path, data, size)) return 0;
 
   zelt::CalibrationSet calibration;
   zelt::OnlineData online;

@@ -69,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view all(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t newline = all.find('\n');
   const std::string_view target = all.substr(0, newline);
-  const std::string_view content = newline == std::string_view::npos ? std::string_view() : all.substr(newline + 1);
+  const std::string_view content =
+      newline == std::string_view::npos ? std::string_view() : all.substr(newline + 1);
 
   (void)zelt::repo::parseUploadBody(content);
-  std::optional<std::vector<zelt::repo::UploadPart>> parts = zelt::repo::parseMultipartFormData(target, content);
+  std::optional<std::vector<zelt::repo::UploadPart>> parts =
+      zelt::repo::parseMultipartFormData(target, content);
 
   std::optional<zelt::repo::QueryParams> params = zelt::repo::parseQuery(target);
   if (!params) {

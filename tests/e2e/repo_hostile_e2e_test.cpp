@@ -70,8 +70,9 @@ std::string receiveAll(int fd, std::chrono::milliseconds wait) {
 
 // Sends `head`, then `filler` again and again up to `total` bytes or until the service stops
 // taking them, and returns the answer.
-std::string sendRequest(int port, const std::string& head, const std::string& filler = "", std::size_t total = 0,
-                     const std::string& from = "127.0.0.1", std::chrono::milliseconds wait = 5s) {
+std::string sendRequest(int port, const std::string& head, const std::string& filler = "",
+                        std::size_t total = 0, const std::string& from = "127.0.0.1",
+                        std::chrono::milliseconds wait = 5s) {
   const int fd = connectFrom(port, from);
   if (fd < 0) {
     return {};
@@ -105,16 +106,18 @@ std::string uploadRequest(const std::string& author, const std::string& extraHea
   map.setFieldText(FileInfoField::EngineVolume, "1.6");
   map.setFieldText(FileInfoField::Note, "e2e");
   map.setPasswordCode(author == "LOCKED" ? "3231" : "");
-  const UploadBody upload =
-      buildUploadBody({author, "VAZ", "e2e", "1.6", "ZTFD006", author == "LOCKED" ? "3231" : ""}, map.image());
-  const std::string body = "--e2e\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n\r\n" +
-                           std::string(upload.body.begin(), upload.body.end()) + "\r\n--e2e--\r\n";
+  const UploadBody upload = buildUploadBody(
+      {author, "VAZ", "e2e", "1.6", "ZTFD006", author == "LOCKED" ? "3231" : ""}, map.image());
+  const std::string body =
+      "--e2e\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n\r\n" +
+      std::string(upload.body.begin(), upload.body.end()) + "\r\n--e2e--\r\n";
   return "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
          "Content-Type: multipart/form-data; boundary=e2e\r\n" +
          extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-const std::string kList = "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+const std::string kList =
+    "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
 
 // The service with a database in a folder of its own and its log in a file there; its resident
 // memory is sampled every 20 ms for as long as it runs.
@@ -123,8 +126,8 @@ class RepoServerProcess {
   explicit RepoServerProcess(const std::vector<std::string>& extra = {}) {
     char pattern[] = "/tmp/zelt-repo-e2e.XXXXXX";
     m_dir = ::mkdtemp(pattern);
-    std::string command = "exec '" + std::string(ZELT_REPO_SERVER_PATH) + "' --listen 127.0.0.1:0 --db '" + db() +
-                          "' --kdf-iterations 1000";
+    std::string command = "exec '" + std::string(ZELT_REPO_SERVER_PATH) + "' --listen 127.0.0.1:0 --db '" +
+                          db() + "' --kdf-iterations 1000";
     for (const std::string& e : extra) {
       command += " " + e;
     }
@@ -214,18 +217,20 @@ TEST(RepoHostileE2e, OversizedEncodedAndRangedRequestsAreRefusedWithBoundedMemor
     int status;
   };
   const Case cases[] = {
-      {"200 MB chunked body", post + "Transfer-Encoding: chunked\r\n\r\n", "8000\r\n" + std::string(0x8000, 'A') + "\r\n",
-       200u << 20, 411},
-      {"compressed body", post + "Content-Encoding: gzip\r\nContent-Length: 1148\r\n\r\n", std::string(1148, 'x'), 1148,
-       415},
-      {"200 MB body with its length", post + "Content-Length: 209715200\r\n\r\n", std::string(65536, 'A'), 200u << 20,
-       413},
-      {"7 KB of ranges", "GET /Repozit.php?mode=2&number=1&version=3 HTTP/1.1\r\nHost: x\r\n" + ranges + "\r\n\r\n", "",
-       0, 416},
-      {"3 000 000 header lines", "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\n", std::string(13000, 'X') + ": 1\r\n",
-       39u << 20, 431},
+      {"200 MB chunked body", post + "Transfer-Encoding: chunked\r\n\r\n",
+       "8000\r\n" + std::string(0x8000, 'A') + "\r\n", 200u << 20, 411},
+      {"compressed body", post + "Content-Encoding: gzip\r\nContent-Length: 1148\r\n\r\n",
+       std::string(1148, 'x'), 1148, 415},
+      {"200 MB body with its length", post + "Content-Length: 209715200\r\n\r\n", std::string(65536, 'A'),
+       200u << 20, 413},
+      {"7 KB of ranges",
+       "GET /Repozit.php?mode=2&number=1&version=3 HTTP/1.1\r\nHost: x\r\n" + ranges + "\r\n\r\n", "", 0,
+       416},
+      {"3 000 000 header lines", "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\n",
+       std::string(13000, 'X') + ": 1\r\n", 39u << 20, 431},
       {"two Content-Length fields", post + "Content-Length: 4\r\nContent-Length: 4\r\n\r\nabcd", "", 0, 400},
-      {"PUT", "PUT /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "", 0, 405},
+      {"PUT", "PUT /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "", 0,
+       405},
       {"DELETE", "DELETE /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\n\r\n", "", 0, 405},
   };
   for (const Case& c : cases) {
@@ -239,9 +244,8 @@ TEST(RepoHostileE2e, OversizedEncodedAndRangedRequestsAreRefusedWithBoundedMemor
   std::vector<std::thread> parallel;
   std::atomic<int> refused = 0;
   for (int i = 0; i < 32; ++i) {
-    parallel.emplace_back([&] {
-      refused += statusOf(sendRequest(server.port, cases[3].head)) == 416 ? 1 : 0;
-    });
+    parallel.emplace_back(
+        [&] { refused += statusOf(sendRequest(server.port, cases[3].head)) == 416 ? 1 : 0; });
   }
   for (std::thread& t : parallel) {
     t.join();
@@ -273,7 +277,8 @@ TEST(RepoHostileE2e, SlowIdleAndFloodingClientsNeitherStopServiceNorShutdown) {
   int stored = 0;
   int limited = 0;
   for (int i = 0; i < 30; ++i) {
-    const int status = statusOf(sendRequest(server.port, uploadRequest("FLOOD" + std::to_string(i)), "", 0, "127.3.0.1"));
+    const int status =
+        statusOf(sendRequest(server.port, uploadRequest("FLOOD" + std::to_string(i)), "", 0, "127.3.0.1"));
     stored += status == 200 ? 1 : 0;
     limited += status == 429 ? 1 : 0;
   }
@@ -331,8 +336,9 @@ TEST(RepoHostileE2e, TheQuotaFillsAndFreesAndBrowsersCanNeitherRunNorPost) {
   int full = 0;
   int n = 0;
   for (; n < 40 && full == 0; ++n) {
-    const std::string answer = sendRequest(server.port, uploadRequest("<img src=x onerror=alert(" + std::to_string(n) + ")>"),
-                                        "", 0, "127.5.0." + std::to_string(1 + n));
+    const std::string answer =
+        sendRequest(server.port, uploadRequest("<img src=x onerror=alert(" + std::to_string(n) + ")>"), "", 0,
+                    "127.5.0." + std::to_string(1 + n));
     full = statusOf(answer) == 507 ? n : 0;
   }
   EXPECT_GT(full, 10);
@@ -340,11 +346,13 @@ TEST(RepoHostileE2e, TheQuotaFillsAndFreesAndBrowsersCanNeitherRunNorPost) {
   EXPECT_NE(list.find("\r\nContent-Type: text/plain; charset=windows-1251\r\n"), std::string::npos);
   EXPECT_NE(list.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos);
   // A page in a browser cannot delete a map without password.
-  const std::string fromPage = "POST /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\n"
-                               "Origin: https://evil.example\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  const std::string fromPage =
+      "POST /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\n"
+      "Origin: https://evil.example\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
   EXPECT_EQ(statusOf(sendRequest(server.port, fromPage)), 403);
-  const std::string deletion = "POST /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\n"
-                               "Connection: close\r\nContent-Length: 0\r\n\r\n";
+  const std::string deletion =
+      "POST /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\n"
+      "Connection: close\r\nContent-Length: 0\r\n\r\n";
   EXPECT_EQ(statusOf(sendRequest(server.port, deletion)), 200);
   EXPECT_EQ(statusOf(sendRequest(server.port, uploadRequest("AFTER"), "", 0, "127.6.0.1")), 200);
   EXPECT_LT(server.maxRssKb.load(), kRssLimitKb);

@@ -2,6 +2,7 @@
 // bound, the per-address limits and their 429 answers, and connections it must close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "repo_test_support.h"
@@ -17,9 +18,10 @@ using namespace std::chrono_literals;
 std::string rawUpload(const std::string& author, const std::string& extraHeaders = "") {
   const std::string content =
       clientUploadBody(sampleInfo(author, "VAZ", "1.6"), sampleImage(author, "VAZ", "1.6"));
-  const std::string body = "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n"
-                           "Content-Type: application/octet-stream\r\n\r\n" +
-                           content + "\r\n--b0undary--\r\n";
+  const std::string body =
+      "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" +
+      content + "\r\n--b0undary--\r\n";
   return "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
          "Content-Type: multipart/form-data; boundary=b0undary\r\n" +
          extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -59,10 +61,12 @@ TEST_F(HttpLimits, RequestsTheClientNeverSendsAreRefusedWithAText) {
   const std::string chunkedBody = "5\r\nhello\r\n0\r\n\r\n";
   const RefusedCase cases[] = {
       {"chunked body",
-       "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkedBody,
+       "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           chunkedBody,
        411},
       {"compressed body", rawUpload("IVAN", "Content-Encoding: gzip\r\n"), 415},
-      {"range of a download", rawGet("/Repozit.php?mode=2&number=1&version=3", "Range: bytes=0-10,0-10\r\n"), 416},
+      {"range of a download", rawGet("/Repozit.php?mode=2&number=1&version=3", "Range: bytes=0-10,0-10\r\n"),
+       416},
       {"two Content-Length fields",
        "POST /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n"
        "Content-Length: 0\r\n\r\n",
@@ -82,16 +86,18 @@ TEST_F(HttpLimits, RequestsTheClientNeverSendsAreRefusedWithAText) {
        "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n" +
            std::string(70000, 'A'),
        413},
-      {"3000 header fields", rawGet("/Repozit.php?mode=1&version=3", [] {
-         std::string h;
-         for (int i = 0; i < 3000; ++i) {
-           h += "X-A: b\r\n";
-         }
-         return h;
-       }()),
+      {"3000 header fields",
+       rawGet("/Repozit.php?mode=1&version=3",
+              [] {
+                std::string h;
+                for (int i = 0; i < 3000; ++i) {
+                  h += "X-A: b\r\n";
+                }
+                return h;
+              }()),
        431},
-      {"one header field of 20 000 bytes", rawGet("/Repozit.php?mode=1&version=3", "X-A: " + std::string(20000, 'b') + "\r\n"),
-       431},
+      {"one header field of 20 000 bytes",
+       rawGet("/Repozit.php?mode=1&version=3", "X-A: " + std::string(20000, 'b') + "\r\n"), 431},
       {"not HTTP", "\x16\x03\x01\x02\x05 hello\r\n\r\n", 400},
   };
   for (const RefusedCase& c : cases) {
@@ -141,6 +147,30 @@ TEST_F(HttpLimits, UploadsOfOneAddressAreLimitedPerHour) {
   EXPECT_EQ(listed(), 3u);
 }
 
+TEST_F(HttpLimits, BehindATrustedProxyTheClientAddressComesFromXRealIp) {
+  HttpOptions o = testHttpOptions();
+  o.uploadsPerHour = 1;
+  o.maxConnectionsPerAddress = 1;
+  o.trustProxy = true;
+  start(o);
+  // The proxy's own connections are not limited per address.
+  RawConnection held(port());
+  ASSERT_TRUE(held.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(rawStatus(held.receive(500ms)), 200);
+  EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A1", "X-Real-IP: 203.0.113.5\r\n"))), 200);
+  EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A2", "X-Real-IP: 203.0.113.5\r\n"))), 429);
+  EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A3", "X-Real-IP: 2001:db8:1:2::7\r\n"))), 200);
+  // The same /64.
+  EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A4", "X-Real-IP: 2001:db8:1:2::8\r\n"))), 429);
+  const std::vector<std::string> log = m_service->waitForLogLines(5);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.starts_with("203.0.113.5 POST /Repozit.php mode=3 version=3 id=- status=200 in=");
+  }));
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "2001:db8:1:2::/64 POST /Repozit.php mode=3 version=3 id=- status=429 in=0 out=52"),
+            log.end());
+}
+
 TEST_F(HttpLimits, DeletionAttemptsOnOneEntryAreLimitedAndLoggedWithoutTheCode) {
   HttpOptions o = testHttpOptions();
   o.deletionAttemptsPerMinute = 3;
@@ -150,9 +180,10 @@ TEST_F(HttpLimits, DeletionAttemptsOnOneEntryAreLimitedAndLoggedWithoutTheCode) 
                                             sampleImage("IVAN", "VAZ", "1.6", "3231")))
                 ->body,
             "Good");
-  ASSERT_EQ(uploadBody(*c, clientUploadBody(sampleInfo("PETR", "VAZ", "1.6"), sampleImage("PETR", "VAZ", "1.6")))
-                ->body,
-            "Good");
+  ASSERT_EQ(
+      uploadBody(*c, clientUploadBody(sampleInfo("PETR", "VAZ", "1.6"), sampleImage("PETR", "VAZ", "1.6")))
+          ->body,
+      "Good");
   for (const char* guess : {"3131", "3132", "3133"}) {
     EXPECT_EQ(deleteEntry(*c, "1", guess)->status, 403);
   }
@@ -166,8 +197,9 @@ TEST_F(HttpLimits, DeletionAttemptsOnOneEntryAreLimitedAndLoggedWithoutTheCode) 
   // Other entries and other addresses are not held up.
   EXPECT_EQ(deleteEntry(*c, "2", "")->body, "GoodF");
   const std::string other = rawExchange(
-      port(), "POST /Repozit.php?mode=4&version=3&ID=1&COD=3231 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-              "Content-Length: 0\r\n\r\n",
+      port(),
+      "POST /Repozit.php?mode=4&version=3&ID=1&COD=3231 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+      "Content-Length: 0\r\n\r\n",
       5s, "127.0.0.2");
   EXPECT_EQ(rawStatus(other), 200) << other;
 
@@ -263,8 +295,8 @@ TEST_P(StoreLimitsOverHttp, AFullRepositorySaysSoAndMakesRoomWhenEntriesGo) {
   RunningService service(*store.store());
   const auto c = service.client();
   auto up = [&](const std::string& author) {
-    const httplib::Result r = uploadBody(
-        *c, clientUploadBody(sampleInfo(author, "VAZ", "1.6"), sampleImage(author, "VAZ", "1.6")));
+    const httplib::Result r =
+        uploadBody(*c, clientUploadBody(sampleInfo(author, "VAZ", "1.6"), sampleImage(author, "VAZ", "1.6")));
     return r ? std::to_string(r->status) + " " + r->body : std::string("no answer");
   };
   EXPECT_EQ(up("A"), "200 Good");
@@ -286,8 +318,8 @@ TEST_P(StoreLimitsOverHttp, NumbersStartAgainAtTheSmallestFreeOneAfterTheLargest
   RunningService service(*store.store());
   const auto c = service.client();
   auto up = [&](const std::string& author) {
-    const httplib::Result r = uploadBody(
-        *c, clientUploadBody(sampleInfo(author, "VAZ", "1.6"), sampleImage(author, "VAZ", "1.6")));
+    const httplib::Result r =
+        uploadBody(*c, clientUploadBody(sampleInfo(author, "VAZ", "1.6"), sampleImage(author, "VAZ", "1.6")));
     return r ? r->body : std::string();
   };
   auto ids = [&] {

@@ -251,7 +251,8 @@ std::string rawHeader(const std::string& answer, const std::string& name) {
       continue;
     }
     if (strncasecmp(head.c_str() + at, name.c_str(), name.size()) == 0 && colon - at == name.size()) {
-      std::string value = head.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+      std::string value =
+          head.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
       while (!value.empty() && value.front() == ' ') {
         value.erase(0, 1);
       }

@@ -64,9 +64,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     const bool known = name == "--listen" || name == "--db" || name == "--pg" || name == "--threads" ||
-                       name == "--pg-connections" || name == "--kdf-iterations" || name == "--max-connections" ||
-                       name == "--max-connections-per-address" || name == "--uploads-per-hour" ||
-                       name == "--deletions-per-minute" || name == "--max-size-mb";
+                       name == "--pg-connections" || name == "--kdf-iterations" ||
+                       name == "--max-connections" || name == "--max-connections-per-address" ||
+                       name == "--uploads-per-hour" || name == "--deletions-per-minute" ||
+                       name == "--max-size-mb";
     if (!known) {
       return failure("unknown option " + name);
     }

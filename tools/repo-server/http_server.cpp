@@ -68,10 +68,11 @@ bool isLoopback(const net::ip::address& address) {
 // A short answer written with one non-blocking send and the socket closed: for connections
 // refused before any request was read.
 void refuseConnection(tcp::socket& socket, int status, std::string_view reason, std::string_view text) {
-  std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
-                       "\r\nContent-Type: " + std::string(kPlain) +
-                       "\r\nRetry-After: 10\r\nConnection: close\r\nContent-Length: " +
-                       std::to_string(text.size()) + "\r\n\r\n" + std::string(text);
+  std::string answer =
+      "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+      "\r\nContent-Type: " + std::string(kPlain) +
+      "\r\nRetry-After: 10\r\nConnection: close\r\nContent-Length: " + std::to_string(text.size()) +
+      "\r\n\r\n" + std::string(text);
   error_code ec;
   socket.non_blocking(true, ec);
   socket.write_some(net::buffer(answer), ec);
@@ -187,10 +188,9 @@ class Session : public std::enable_shared_from_this<Session> {
     m_record = RequestLogRecord{};
     m_record.remote = m_peerKey;
     m_stream.expires_after(m_server.options.headerTimeout);
-    http::async_read_header(m_stream, m_buffer, *m_parser,
-                            [self = shared_from_this()](const error_code& ec, std::size_t) {
-                              self->onHeader(ec);
-                            });
+    http::async_read_header(
+        m_stream, m_buffer, *m_parser,
+        [self = shared_from_this()](const error_code& ec, std::size_t) { self->onHeader(ec); });
   }
 
   void onHeader(const error_code& ec) {
@@ -198,7 +198,7 @@ class Session : public std::enable_shared_from_this<Session> {
       // A client that went away, or never finished its header fields in time: nothing to answer.
       if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
           ec == net::error::connection_reset || ec == net::error::operation_aborted ||
-          m_buffer.size() == 0) {
+          ec == http::error::partial_message) {
         return close();
       }
       if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
@@ -321,9 +321,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void readBody() {
     m_stream.expires_after(m_server.options.bodyTimeout);
-    http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](const error_code& ec, std::size_t) {
-      self->onBody(ec);
-    });
+    http::async_read(m_stream, m_buffer, *m_parser,
+                     [self = shared_from_this()](const error_code& ec, std::size_t) { self->onBody(ec); });
   }
 
   void onBody(const error_code& ec) {
@@ -412,15 +411,16 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     m_server.writeLog(m_record);
     m_stream.expires_after(m_server.options.writeTimeout);
-    http::async_write(m_stream, m_response, [self = shared_from_this(), keep](const error_code& ec, std::size_t) {
-      if (ec) {
-        return self->close();
-      }
-      if (!keep) {
-        return self->lingerClose();
-      }
-      self->readHeader();
-    });
+    http::async_write(m_stream, m_response,
+                      [self = shared_from_this(), keep](const error_code& ec, std::size_t) {
+                        if (ec) {
+                          return self->close();
+                        }
+                        if (!keep) {
+                          return self->lingerClose();
+                        }
+                        self->readHeader();
+                      });
   }
 
   // Closing with unread request bytes makes the kernel reset the connection, and the client may
@@ -435,13 +435,14 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void drain() {
-    m_stream.async_read_some(m_buffer.prepare(8192), [self = shared_from_this()](const error_code& ec, std::size_t n) {
-      self->m_drained += n;
-      if (ec || self->m_drained > 256 * 1024) {
-        return self->close();
-      }
-      self->drain();
-    });
+    m_stream.async_read_some(m_buffer.prepare(8192),
+                             [self = shared_from_this()](const error_code& ec, std::size_t n) {
+                               self->m_drained += n;
+                               if (ec || self->m_drained > 256 * 1024) {
+                                 return self->close();
+                               }
+                               self->drain();
+                             });
   }
 
   void close() {
@@ -469,7 +470,8 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 void RepoHttpServer::Impl::accept() {
-  acceptor.async_accept(ioc, [this](const error_code& ec, tcp::socket socket) { onAccept(ec, std::move(socket)); });
+  acceptor.async_accept(
+      ioc, [this](const error_code& ec, tcp::socket socket) { onAccept(ec, std::move(socket)); });
 }
 
 void RepoHttpServer::Impl::onAccept(const error_code& ec, tcp::socket socket) {

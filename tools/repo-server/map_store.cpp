@@ -9,8 +9,9 @@ std::string entryKeyText(std::string_view text) {
 }
 
 std::int64_t storedSize(const NewEntry& e) {
-  return static_cast<std::int64_t>(e.author.size() + e.vehicle.size() + e.note.size() + e.engineVolume.size() +
-                                   e.magic.size() + e.passwordHash.size() + e.image.size());
+  return static_cast<std::int64_t>(e.author.size() + e.vehicle.size() + e.note.size() +
+                                   e.engineVolume.size() + e.magic.size() + e.passwordHash.size() +
+                                   e.image.size());
 }
 
 }  // namespace zelt::repo

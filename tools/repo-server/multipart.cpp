@@ -79,7 +79,7 @@ std::optional<std::string_view> headerParameter(std::string_view value, std::str
 }  // namespace
 
 std::optional<std::vector<UploadPart>> parseMultipartFormData(std::string_view contentType,
-                                                             std::string_view body) {
+                                                              std::string_view body) {
   const std::string_view type = trim(contentType.substr(0, contentType.find(';')));
   if (!equalsNoCase(type, "multipart/form-data")) {
     return std::nullopt;

@@ -14,6 +14,6 @@ namespace zelt::repo {
 // parts ending in the closing delimiter. At most 16 parts are taken; more make the body
 // malformed.
 [[nodiscard]] std::optional<std::vector<UploadPart>> parseMultipartFormData(std::string_view contentType,
-                                                                           std::string_view body);
+                                                                            std::string_view body);
 
 }  // namespace zelt::repo

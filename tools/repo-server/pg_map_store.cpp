@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
-#include <string>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "map_store.h"
@@ -188,8 +188,9 @@ class PostgresMapStore final : public MapStore {
       return result;
     }
     // Writers take the counters' rows first, so they run one after another and never deadlock.
-    Result meta = c.exec("BEGIN; SELECT name, value FROM repo_meta WHERE name IN ('last_id', 'stored_bytes')"
-                         " ORDER BY name FOR UPDATE");
+    Result meta = c.exec(
+        "BEGIN; SELECT name, value FROM repo_meta WHERE name IN ('last_id', 'stored_bytes')"
+        " ORDER BY name FOR UPDATE");
     std::int64_t last = -1;
     std::int64_t stored = -1;
     if (meta && PQresultStatus(meta.get()) == PGRES_TUPLES_OK) {
@@ -266,8 +267,9 @@ class PostgresMapStore final : public MapStore {
     if (!c) {
       return StoreStatus::Failed;
     }
-    Result lock = c.exec("BEGIN; SELECT value FROM repo_meta WHERE name IN ('last_id', 'stored_bytes')"
-                         " ORDER BY name FOR UPDATE");
+    Result lock = c.exec(
+        "BEGIN; SELECT value FROM repo_meta WHERE name IN ('last_id', 'stored_bytes')"
+        " ORDER BY name FOR UPDATE");
     if (!lock || PQresultStatus(lock.get()) != PGRES_TUPLES_OK) {
       c.rollback();
       return StoreStatus::Failed;
@@ -289,8 +291,8 @@ class PostgresMapStore final : public MapStore {
     }
     Params freed;
     freed.addId(std::atoll(textValue(r.get(), 0, 0).c_str()));
-    if (!c.run("UPDATE repo_meta SET value = GREATEST(0, value - $1::bigint) WHERE name = 'stored_bytes'", freed,
-               PGRES_COMMAND_OK) ||
+    if (!c.run("UPDATE repo_meta SET value = GREATEST(0, value - $1::bigint) WHERE name = 'stored_bytes'",
+               freed, PGRES_COMMAND_OK) ||
         !c.commit()) {
       c.rollback();
       return StoreStatus::Failed;
@@ -324,8 +326,9 @@ class PostgresMapStore final : public MapStore {
     // One parameterised statement inside a transaction, results in binary except where the
     // statement makes text; null (and the reason logged) unless it ends in `expected`.
     Result run(const char* sql, const Params& p, ExecStatusType expected, int resultFormat = 1) {
-      Result r(PQexecParams(m_conn, sql, p.count(), nullptr, p.values(), p.lengths(), p.formats(), resultFormat),
-               &PQclear);
+      Result r(
+          PQexecParams(m_conn, sql, p.count(), nullptr, p.values(), p.lengths(), p.formats(), resultFormat),
+          &PQclear);
       if (r && PQresultStatus(r.get()) == expected) {
         return r;
       }
@@ -335,7 +338,8 @@ class PostgresMapStore final : public MapStore {
     bool commit() {
       Result r(PQexec(m_conn, "COMMIT"), &PQclear);
       // A failed transaction answers COMMIT with ROLLBACK, which is no error to libpq.
-      return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && std::string(PQcmdStatus(r.get())) == "COMMIT";
+      return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK &&
+             std::string(PQcmdStatus(r.get())) == "COMMIT";
     }
     void rollback() { Result r(PQexec(m_conn, "ROLLBACK"), &PQclear); }
     void reconnectIfBroken() {

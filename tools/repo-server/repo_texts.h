@@ -33,7 +33,8 @@ inline constexpr std::string_view kErrorLengthRequired =
 inline constexpr std::string_view kErrorEncoded = "Error: request bodies are taken without Content-Encoding";
 inline constexpr std::string_view kErrorRange = "Error: Range requests are not served";
 inline constexpr std::string_view kErrorBrowser = "Error: changes are not taken from web pages";
-inline constexpr std::string_view kErrorTooManyUploads = "Error: too many uploads from your address, try later";
+inline constexpr std::string_view kErrorTooManyUploads =
+    "Error: too many uploads from your address, try later";
 inline constexpr std::string_view kErrorTooManyDeletions =
     "Error: too many deletion attempts for this entry, try later";
 inline constexpr std::string_view kErrorTooManyConnections = "Error: too many connections from your address";

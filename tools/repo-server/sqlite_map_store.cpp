@@ -159,7 +159,8 @@ class SqliteMapStore final : public MapStore {
     if (!db) {
       return StoreStatus::Failed;
     }
-    Statement st(db.get(), "SELECT 1 FROM maps WHERE vehicle_key = ?1 AND volume_key = ?2 AND author_key = ?3");
+    Statement st(db.get(),
+                 "SELECT 1 FROM maps WHERE vehicle_key = ?1 AND volume_key = ?2 AND author_key = ?3");
     if (!st.ok() || !st.bindText(1, entryKeyText(vehicle)) || !st.bindText(2, entryKeyText(engineVolume)) ||
         !st.bindText(3, entryKeyText(author))) {
       return failedStatus(db.get());

@@ -155,11 +155,13 @@ void runFlooder(const Options& o, Clock::time_point deadline, HostileCounts& cou
   while (Clock::now() < deadline) {
     const std::string author = o.label.substr(0, 4) + "F" + std::to_string(++n);
     const std::string content = uploadBodyFor(author, "");
-    const std::string body = "--fl00d\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n\r\n" +
-                             content + "\r\n--fl00d--\r\n";
-    const std::string request = "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
-                                "Content-Type: multipart/form-data; boundary=fl00d\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string body =
+        "--fl00d\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n\r\n" +
+        content + "\r\n--fl00d--\r\n";
+    const std::string request =
+        "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+        "Content-Type: multipart/form-data; boundary=fl00d\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     const int fd = connectFrom(hostileAddress(3, 0), o);
     if (fd < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -434,10 +436,11 @@ int main(int argc, char** argv) {
   std::printf("  uploads acknowledged: %zu, entries listed at the end: %zu, lost: %zu\n", expected.size(),
               found, lost);
   if (o.slow > 0 || o.idle > 0 || o.flood) {
-    std::printf("  hostile: %d slow-header and %d idle sockets (reopened %ld times), flooder: %ld uploads sent,"
-                " %ld stored, %ld refused 429, %ld other\n",
-                o.slow, o.idle, hostile.reopened.load(), hostile.floodSent.load(), hostile.floodStored.load(),
-                hostile.floodLimited.load(), hostile.floodOther.load());
+    std::printf(
+        "  hostile: %d slow-header and %d idle sockets (reopened %ld times), flooder: %ld uploads sent,"
+        " %ld stored, %ld refused 429, %ld other\n",
+        o.slow, o.idle, hostile.reopened.load(), hostile.floodSent.load(), hostile.floodStored.load(),
+        hostile.floodLimited.load(), hostile.floodOther.load());
   }
   std::printf("  errors: %d%s%s\n", errors, errors > 0 ? ", first: " : "", firstError.c_str());
   const bool ok = errors == 0 && lost == 0 && finalList && found == expected.size();

@@ -240,12 +240,14 @@ TEST(RepoHostileE2e, OversizedEncodedAndRangedRequestsAreRefusedWithBoundedMemor
     EXPECT_LT(Clock::now() - start, 10s);
     server.expectServing();
   }
-  // 32 range requests at once.
+  // 32 range requests at once, from addresses of their own (one address may hold 16 connections).
   std::vector<std::thread> parallel;
   std::atomic<int> refused = 0;
   for (int i = 0; i < 32; ++i) {
-    parallel.emplace_back(
-        [&] { refused += statusOf(sendRequest(server.port, cases[3].head)) == 416 ? 1 : 0; });
+    parallel.emplace_back([&, i] {
+      const std::string from = "127.7.0." + std::to_string(1 + i);
+      refused += statusOf(sendRequest(server.port, cases[3].head, "", 0, from)) == 416 ? 1 : 0;
+    });
   }
   for (std::thread& t : parallel) {
     t.join();

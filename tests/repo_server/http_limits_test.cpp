@@ -137,7 +137,10 @@ TEST_F(HttpLimits, UploadsOfOneAddressAreLimitedPerHour) {
   start(o);
   EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A1"))), 200);
   EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A2"))), 200);
-  const std::string refused = rawExchange(port(), rawUpload("A3"));
+  // However the mode is written.
+  std::string sneaky = rawUpload("A3");
+  sneaky.replace(sneaky.find("mode=3"), 6, "mode=%303");
+  const std::string refused = rawExchange(port(), sneaky);
   EXPECT_EQ(rawStatus(refused), 429);
   const int retry = std::atoi(rawHeader(refused, "Retry-After").c_str());
   EXPECT_GT(retry, 3000);
@@ -184,9 +187,10 @@ TEST_F(HttpLimits, DeletionAttemptsOnOneEntryAreLimitedAndLoggedWithoutTheCode) 
       uploadBody(*c, clientUploadBody(sampleInfo("PETR", "VAZ", "1.6"), sampleImage("PETR", "VAZ", "1.6")))
           ->body,
       "Good");
-  for (const char* guess : {"3131", "3132", "3133"}) {
-    EXPECT_EQ(deleteEntry(*c, "1", guess)->status, 403);
-  }
+  // However the number is written, it is the same entry.
+  EXPECT_EQ(deleteEntry(*c, "1", "3131")->status, 403);
+  EXPECT_EQ(deleteEntry(*c, "01", "3132")->status, 403);
+  EXPECT_EQ(deleteEntry(*c, "%30%301", "3133")->status, 403);
   // The right code too: attempts are counted, not failures.
   const httplib::Result limited = deleteEntry(*c, "1", "3231");
   ASSERT_TRUE(limited);

@@ -201,6 +201,9 @@ class Session : public std::enable_shared_from_this<Session> {
           ec == http::error::partial_message) {
         return close();
       }
+      if (m_parser->is_header_done()) {
+        noteRequest();
+      }
       if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
         return refuse({431, kErrorTooLarge});
       }
@@ -209,6 +212,32 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       return refuse({400, kErrorBadRequest});
     }
+    noteRequest();
+    const Request& req = m_parser->get();
+    if (const std::optional<Refusal> r = checkHeader(req)) {
+      return refuse(*r);
+    }
+    if (const auto expect = req.find(http::field::expect); expect != req.end()) {
+      if (!beast::iequals(expect->value(), "100-continue")) {
+        return refuse({417, kErrorBadRequest});
+      }
+      // The client waits for this before it sends the body.
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      m_stream.expires_after(m_server.options.writeTimeout);
+      net::async_write(m_stream, net::buffer(kContinue),
+                       [self = shared_from_this()](const error_code& ec, std::size_t) {
+                         if (ec) {
+                           return self->close();
+                         }
+                         self->readBody();
+                       });
+      return;
+    }
+    readBody();
+  }
+
+  // The request line and the client's address, for the log and the limits.
+  void noteRequest() {
     const Request& req = m_parser->get();
     m_record.method = std::string(req.method_string());
     const std::string_view target = req.target();
@@ -235,26 +264,6 @@ class Session : public std::enable_shared_from_this<Session> {
         m_record.remote = addressKey(client);
       }
     }
-    if (const std::optional<Refusal> r = checkHeader(req)) {
-      return refuse(*r);
-    }
-    if (const auto expect = req.find(http::field::expect); expect != req.end()) {
-      if (!beast::iequals(expect->value(), "100-continue")) {
-        return refuse({417, kErrorBadRequest});
-      }
-      // The client waits for this before it sends the body.
-      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      m_stream.expires_after(m_server.options.writeTimeout);
-      net::async_write(m_stream, net::buffer(kContinue),
-                       [self = shared_from_this()](const error_code& ec, std::size_t) {
-                         if (ec) {
-                           return self->close();
-                         }
-                         self->readBody();
-                       });
-      return;
-    }
-    readBody();
   }
 
   // What is refused as soon as the header fields are in.
@@ -286,21 +295,26 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     const auto now = WindowLimiter::Clock::now();
     const std::vector<std::string> modes = valuesOf("mode");
-    const std::string mode = modes.size() == 1 ? modes.front() : std::string();
-    if (mode == "3") {
+    // Read as the service reads it, so that "03" is an upload here too.
+    const std::optional<std::int64_t> mode =
+        modes.size() == 1 ? parseDecimal(modes.front()) : std::optional<std::int64_t>();
+    if (mode == 3) {
       if (const std::chrono::seconds wait = m_server.uploads.hit(m_record.remote, now); wait.count() > 0) {
         m_retryAfter = wait;
         return Refusal{429, kErrorTooManyUploads};
       }
-    } else if (mode == "4") {
+    } else if (mode == 4) {
       const std::vector<std::string> ids = valuesOf("ID");
-      if (ids.size() == 1) {
-        const std::string key = m_record.remote + " " + ids.front();
+      // Counted by the number itself: "7", "07" and "007" are one entry.
+      const std::optional<std::int64_t> id =
+          ids.size() == 1 ? parseDecimal(ids.front()) : std::optional<std::int64_t>();
+      if (id) {
+        const std::string key = m_record.remote + " " + std::to_string(*id);
         if (const std::chrono::seconds wait = m_server.deletions.hit(key, now); wait.count() > 0) {
           m_retryAfter = wait;
           if (m_server.log) {
             m_server.log(logSafe(m_record.remote) + " too many deletion attempts for entry " +
-                         logSafe(ids.front()) + ", refused for " + std::to_string(wait.count()) + " s");
+                         std::to_string(*id) + ", refused for " + std::to_string(wait.count()) + " s");
           }
           return Refusal{429, kErrorTooManyDeletions};
         }

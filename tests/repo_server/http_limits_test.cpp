@@ -159,7 +159,7 @@ TEST_F(HttpLimits, BehindATrustedProxyTheClientAddressComesFromXRealIp) {
   // The proxy's own connections are not limited per address.
   RawConnection held(port());
   ASSERT_TRUE(held.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  EXPECT_EQ(rawStatus(held.receive(500ms)), 200);
+  EXPECT_EQ(rawStatus(held.receiveAnswer()), 200);
   EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A1", "X-Real-IP: 203.0.113.5\r\n"))), 200);
   EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A2", "X-Real-IP: 203.0.113.5\r\n"))), 429);
   EXPECT_EQ(rawStatus(rawExchange(port(), rawUpload("A3", "X-Real-IP: 2001:db8:1:2::7\r\n"))), 200);
@@ -231,8 +231,8 @@ TEST_F(HttpLimits, ConnectionsAreLimitedPerAddressAndInAll) {
   // The service counts a connection once it has taken it: a request on each makes sure.
   ASSERT_TRUE(a.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
   ASSERT_TRUE(b.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  EXPECT_EQ(rawStatus(a.receive(500ms)), 200);
-  EXPECT_EQ(rawStatus(b.receive(500ms)), 200);
+  EXPECT_EQ(rawStatus(a.receiveAnswer()), 200);
+  EXPECT_EQ(rawStatus(b.receiveAnswer()), 200);
   const std::string third = rawExchange(port(), rawGet("/Repozit.php?mode=1&version=3"), 5s, "127.0.0.3");
   EXPECT_EQ(rawStatus(third), 429);
   EXPECT_FALSE(rawHeader(third, "Retry-After").empty());
@@ -241,7 +241,7 @@ TEST_F(HttpLimits, ConnectionsAreLimitedPerAddressAndInAll) {
   RawConnection d(port(), "127.0.0.4");
   for (const RawConnection* k : {&c, &d}) {
     ASSERT_TRUE(k->send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_EQ(rawStatus(k->receive(500ms)), 200);
+    EXPECT_EQ(rawStatus(k->receiveAnswer()), 200);
   }
   // Four are open: a fifth from anywhere is told the service is busy.
   EXPECT_EQ(rawStatus(rawExchange(port(), rawGet("/Repozit.php?mode=1&version=3"), 5s, "127.0.0.5")), 503);
@@ -272,12 +272,13 @@ TEST_F(HttpLimits, AKeepAliveConnectionServesRequestsOneAfterAnother) {
   RawConnection c(port());
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(c.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-    const std::string answer = c.receive(500ms);
+    const std::string answer = c.receiveAnswer();
     EXPECT_EQ(rawStatus(answer), 200);
     EXPECT_TRUE(answer.ends_with("</body></html>\n")) << answer;
   }
   ASSERT_TRUE(c.send("HEAD /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  const std::string head = c.receive(500ms);
+  // No body follows, whatever the length says: everything that comes in two seconds.
+  const std::string head = c.receive(2s);
   EXPECT_EQ(rawStatus(head), 200);
   EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
   EXPECT_EQ(rawHeader(head, "Content-Length"), "28");

@@ -223,6 +223,31 @@ std::string RawConnection::receive(std::chrono::milliseconds wait, bool* closed)
   return out;
 }
 
+std::string RawConnection::receiveAnswer(std::chrono::milliseconds wait) const {
+  std::string out;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const std::size_t headEnd = out.find("\r\n\r\n");
+    if (headEnd != std::string::npos) {
+      const std::string length = rawHeader(out, "Content-Length");
+      if (out.size() >= headEnd + 4 + static_cast<std::size_t>(std::atol(length.c_str()))) {
+        return out;
+      }
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return out;
+    }
+    bool closed = false;
+    const std::string more = receive(std::min(left, std::chrono::milliseconds(20)), &closed);
+    out += more;
+    if (closed) {
+      return out;
+    }
+  }
+}
+
 std::string rawExchange(int port, const std::string& request, std::chrono::milliseconds wait,
                         const std::string& from) {
   RawConnection c(port, from);

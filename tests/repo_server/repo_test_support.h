@@ -119,6 +119,8 @@ struct RawConnection {
   bool send(const std::string& bytes) const;
   // What arrives until the peer closes or `wait` passes; `closed` tells which.
   std::string receive(std::chrono::milliseconds wait, bool* closed = nullptr) const;
+  // One whole answer (its header and the body its Content-Length names), waiting at most `wait`.
+  std::string receiveAnswer(std::chrono::milliseconds wait = std::chrono::seconds(5)) const;
   int fd = -1;
 };
 

@@ -1,8 +1,9 @@
-// The repository service's side of a request: the query parser, the upload body parser and the
-// service's request handling over an in-memory SQLite store.
+// The repository service's side of a request: the query parser, the multipart/form-data parser,
+// the upload body parser and the service's request handling over a scratch SQLite store.
 //
 // Input layout: byte 0 picks the method, the text up to the first newline is the request target
-// ("/Repozit.php?mode=3&version=3"), the rest is the content of the "file" part.
+// ("/Repozit.php?mode=3&version=3"), the rest is the content of the "file" part; the same two
+// pieces are also read as a Content-Type header and a multipart body.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "map_store.h"
+#include "multipart.h"
 #include "query.h"
 #include "repo_service.h"
 #include "upload_request.h"
@@ -67,9 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view all(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t newline = all.find('\n');
   const std::string_view target = all.substr(0, newline);
-  const std::string_view content = newline == std::string_view::npos ? std::string_view() : all.substr(newline + 1);
+  const std::string_view content =
+      newline == std::string_view::npos ? std::string_view() : all.substr(newline + 1);
 
   (void)zelt::repo::parseUploadBody(content);
+  std::optional<std::vector<zelt::repo::UploadPart>> parts =
+      zelt::repo::parseMultipartFormData(target, content);
 
   std::optional<zelt::repo::QueryParams> params = zelt::repo::parseQuery(target);
   if (!params) {
@@ -83,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.params = std::move(*params);
   if (data[0] & 0x10) {
     request.parts.push_back({"file", std::string(content)});
+  } else if ((data[0] & 0x20) && parts) {
+    request.parts = std::move(*parts);
   }
   zelt::repo::ServiceOptions options;
   options.hashIterations = 1;  // the hash's cost is not what is under test

@@ -11,7 +11,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgl-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
+  libcpp-httplib-dev libboost-dev libsqlite3-dev libpq-dev libssl-dev postgresql
   xvfb xauth fonts-dejavu-core
 )
 

@@ -1,5 +1,14 @@
 // The storage interface on its own, against each backend.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#ifdef ZELT_TEST_HAVE_LIBPQ
+#include <libpq-fe.h>
+#endif
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "repo_test_support.h"
 
@@ -66,6 +75,71 @@ TEST_P(MapStoreTest, RemovingTellsWhetherThereWasAnEntry) {
   EXPECT_EQ(store->find(inserted.id).status, StoreStatus::NotFound);
   // The same make, volume and author may come again once the entry is gone.
   EXPECT_EQ(store->insert(entry("IVAN", "VAZ", "1.6")).status, StoreStatus::Ok);
+}
+
+TEST_P(MapStoreTest, AnUnanswerableDatabaseFailsACallWithinSecondsAndReadsGoOnDuringAWrite) {
+  ASSERT_EQ(store->insert(entry("IVAN", "VAZ", "1.6")).status, StoreStatus::Ok);
+  // Another client of the same database takes the write lock and keeps it.
+  std::function<void()> release;
+  if (GetParam() == Backend::Sqlite) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_harness->location().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM maps", nullptr, nullptr, nullptr), SQLITE_OK);
+    release = [other] {
+      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(other);
+    };
+  } else {
+#ifdef ZELT_TEST_HAVE_LIBPQ
+    PGconn* other = PQconnectdb(m_harness->location().c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "BEGIN; LOCK TABLE maps IN ACCESS EXCLUSIVE MODE"));
+    release = [other] {
+      PQclear(PQexec(other, "ROLLBACK"));
+      PQfinish(other);
+    };
+#else
+    GTEST_SKIP() << "built without libpq";
+#endif
+  }
+  // A writer waits for the lock in a thread of its own.
+  std::atomic<bool> written = false;
+  StoreStatus writeStatus = StoreStatus::Ok;
+  std::thread writer([&] {
+    writeStatus = store->insert(entry("PETR", "VAZ", "1.6")).status;
+    written = true;
+  });
+  if (GetParam() == Backend::Sqlite) {
+    // WAL: the last committed state is read while the writers wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const ListResult listed = store->list();
+    EXPECT_EQ(listed.status, StoreStatus::Ok);
+    EXPECT_EQ(listed.entries.size(), 1u);
+    EXPECT_FALSE(written.load());
+    EXPECT_EQ(store->find(1).status, StoreStatus::Ok);
+  } else {
+    // The lock blocks readers too; they give up instead of waiting for ever.
+    EXPECT_EQ(store->list().status, StoreStatus::Failed);
+  }
+  writer.join();
+  EXPECT_EQ(writeStatus, StoreStatus::Failed);
+  release();
+  EXPECT_EQ(store->list().entries.size(), 1u);
+  EXPECT_EQ(store->insert(entry("PETR", "VAZ", "1.6")).status, StoreStatus::Ok);
+}
+
+TEST(SqliteStore, ANewDatabaseFileIsForItsOwnerOnly) {
+  const mode_t old = umask(022);
+  StoreHarness harness(Backend::Sqlite);
+  umask(old);
+  ASSERT_TRUE(harness.failure.empty()) << harness.failure;
+  ASSERT_EQ(harness.store()->insert(NewEntry{"A", "B", "C", "D", "E", "", Bytes{1}}).status, StoreStatus::Ok);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    struct stat st {};
+    ASSERT_EQ(::stat((harness.location() + suffix).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MapStoreTest, testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,13 +21,17 @@ namespace zelt::repo::test {
 
 enum class Backend { Sqlite, Postgres };
 
+// The HTTP limits of the tests that are not about them: a few workers and no per-address rates,
+// since every test client comes from 127.0.0.1.
+[[nodiscard]] HttpOptions testHttpOptions();
+
 [[nodiscard]] std::string backendName(const testing::TestParamInfo<Backend>& info);
 
 // A store of one backend in a place of its own: an SQLite file in a temporary folder, or a new
 // database of the test process's PostgreSQL cluster.
 class StoreHarness {
  public:
-  explicit StoreHarness(Backend backend);
+  explicit StoreHarness(Backend backend, StoreLimits limits = {});
   ~StoreHarness();
   StoreHarness(const StoreHarness&) = delete;
   StoreHarness& operator=(const StoreHarness&) = delete;
@@ -34,6 +39,8 @@ class StoreHarness {
   [[nodiscard]] MapStore* store() { return m_store.get(); }
   // Another store on the same database, as after a restart of the service.
   [[nodiscard]] StoreOpenResult openAgain() const;
+  // The SQLite file or the PostgreSQL connection string.
+  [[nodiscard]] const std::string& location() const { return m_location; }
   // Closes the store, as a stopped service does.
   void close() { m_store.reset(); }
 
@@ -42,15 +49,16 @@ class StoreHarness {
 
  private:
   Backend m_backend;
+  StoreLimits m_limits;
   std::string m_dir;
   std::string m_location;
   std::unique_ptr<MapStore> m_store;
 };
 
-// The service on a free loopback port, served by httplib in a thread of this process.
+// The service on a free loopback port, served in a thread of this process.
 class RunningService {
  public:
-  explicit RunningService(MapStore& store);
+  explicit RunningService(MapStore& store, HttpOptions options = testHttpOptions());
   ~RunningService();
   RunningService(const RunningService&) = delete;
   RunningService& operator=(const RunningService&) = delete;
@@ -62,7 +70,7 @@ class RunningService {
 
  private:
   RepoService m_service;
-  RepoHttpServer m_server;
+  std::unique_ptr<RepoHttpServer> m_server;
   std::thread m_thread;
   int m_port = 0;
   mutable std::mutex m_logMutex;
@@ -88,5 +96,32 @@ httplib::Result downloadEntry(httplib::Client& client, const std::string& id, in
 httplib::Result uploadBody(httplib::Client& client, const std::string& body, int version = 3);
 httplib::Result deleteEntry(httplib::Client& client, const std::string& id, const std::string& code,
                             int version = 3);
+
+}  // namespace zelt::repo::test
+
+namespace zelt::repo::test {
+
+// One request written as raw bytes on a connection of its own (from `from`, a loopback address),
+// and everything the service sends back until it closes the connection or `wait` has passed.
+[[nodiscard]] std::string rawExchange(int port, const std::string& request,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(5),
+                                      const std::string& from = "127.0.0.1");
+// The status code of a raw answer ("HTTP/1.1 431 …"), or 0.
+[[nodiscard]] int rawStatus(const std::string& answer);
+// The value of a header field of a raw answer, or empty.
+[[nodiscard]] std::string rawHeader(const std::string& answer, const std::string& name);
+// A connection from `from` that stays open until destroyed; `fd` is -1 when it failed.
+struct RawConnection {
+  explicit RawConnection(int port, const std::string& from = "127.0.0.1");
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool send(const std::string& bytes) const;
+  // What arrives until the peer closes or `wait` passes; `closed` tells which.
+  std::string receive(std::chrono::milliseconds wait, bool* closed = nullptr) const;
+  // One whole answer (its header and the body its Content-Length names), waiting at most `wait`.
+  std::string receiveAnswer(std::chrono::milliseconds wait = std::chrono::seconds(5)) const;
+  int fd = -1;
+};
 
 }  // namespace zelt::repo::test

@@ -59,8 +59,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       result.action = CommandLineAction::Help;
       return result;
     }
+    if (name == "--trust-proxy" && !value) {
+      result.options.trustProxy = true;
+      continue;
+    }
     const bool known = name == "--listen" || name == "--db" || name == "--pg" || name == "--threads" ||
-                       name == "--pg-connections" || name == "--kdf-iterations";
+                       name == "--pg-connections" || name == "--kdf-iterations" ||
+                       name == "--max-connections" || name == "--max-connections-per-address" ||
+                       name == "--uploads-per-hour" || name == "--deletions-per-minute" ||
+                       name == "--max-size-mb";
     if (!known) {
       return failure("unknown option " + name);
     }
@@ -92,6 +99,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return failure("--threads needs a number from 1 to 1024");
       }
       o.threads = static_cast<int>(*n);
+    } else if (name == "--max-connections" || name == "--max-connections-per-address") {
+      const auto n = number(*value, 1, 100000);
+      if (!n) {
+        return failure(name + " needs a number from 1 to 100000");
+      }
+      (name == "--max-connections" ? o.maxConnections : o.maxConnectionsPerAddress) = static_cast<int>(*n);
+    } else if (name == "--uploads-per-hour" || name == "--deletions-per-minute") {
+      const auto n = number(*value, 0, 1000000);
+      if (!n) {
+        return failure(name + " needs a number from 0 (no limit) to 1000000");
+      }
+      (name == "--uploads-per-hour" ? o.uploadsPerHour : o.deletionsPerMinute) = static_cast<int>(*n);
+    } else if (name == "--max-size-mb") {
+      const auto n = number(*value, 1, 100000000);
+      if (!n) {
+        return failure("--max-size-mb needs a number from 1 to 100000000");
+      }
+      o.maxSizeMb = *n;
     } else if (name == "--pg-connections") {
       const auto n = number(*value, 1, 256);
       if (!n) {
@@ -122,14 +147,27 @@ std::string usageText() {
          "  --db FILE              SQLite database file, created when missing (default repo.sqlite)\n"
          "  --pg CONNINFO          PostgreSQL connection string instead of SQLite, e.g.\n"
          "                         \"host=127.0.0.1 dbname=zelt user=zelt\"\n"
-         "  --threads N            worker threads (default 64)\n"
+         "  --threads N            store worker threads, half for reading, half for writing\n"
+         "                         (default 4)\n"
          "  --pg-connections N     PostgreSQL connections kept open (default 8)\n"
          "  --kdf-iterations N     PBKDF2 iterations for new password hashes (default " +
          std::to_string(kDefaultHashIterations) +
          ")\n"
+         "  --max-connections N    open connections in all (default 1000)\n"
+         "  --max-connections-per-address N\n"
+         "                         open connections of one address (IPv6: one /64; default 16)\n"
+         "  --uploads-per-hour N   uploads of one address in an hour, 0 for no limit (default 20)\n"
+         "  --deletions-per-minute N\n"
+         "                         deletion attempts of one address on one entry in a minute, 0 for\n"
+         "                         no limit (default 5)\n"
+         "  --max-size-mb N        total size of the stored maps in MiB; beyond it uploads are\n"
+         "                         answered \"full\" (default 1024)\n"
+         "  --trust-proxy          take the client's address from X-Real-IP on connections from\n"
+         "                         this host (behind a reverse proxy)\n"
          "  --help                 this text\n"
          "\n"
-         "Each request is logged on one line to standard error, without passwords.\n";
+         "Each request is logged on one line to standard error, without passwords.\n"
+         "SIGINT or SIGTERM stops the service.\n";
 }
 
 }  // namespace zelt::repo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,14 @@ struct ServerOptions {
   std::string sqlitePath = "repo.sqlite";
   std::string pgConninfo;  // when not empty, PostgreSQL instead of SQLite
   unsigned hashIterations = kDefaultHashIterations;
-  int threads = 64;
+  int threads = 4;  // store workers: half for lists and downloads, half for uploads and deletions
   int pgConnections = 8;
+  int maxConnections = 1000;
+  int maxConnectionsPerAddress = 16;
+  int uploadsPerHour = 20;
+  int deletionsPerMinute = 5;
+  std::int64_t maxSizeMb = 1024;  // total size of the stored entries
+  bool trustProxy = false;
 };
 
 enum class CommandLineAction { Run, Help, Error };
@@ -27,7 +34,9 @@ struct CommandLine {
 
 // The arguments after the program name. Options take their value as the next argument or after
 // "=": --listen HOST:PORT, --db FILE, --pg CONNINFO, --threads N, --pg-connections N,
-// --kdf-iterations N, --help. --db and --pg exclude each other.
+// --kdf-iterations N, --max-connections N, --max-connections-per-address N, --uploads-per-hour N,
+// --deletions-per-minute N, --max-size-mb N; --trust-proxy and --help take none. --db and --pg
+// exclude each other.
 [[nodiscard]] CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 [[nodiscard]] std::string usageText();

@@ -1,27 +1,48 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <httplib.h>
 
 #include "repo_service.h"
 
 namespace zelt::repo {
 
+// How the HTTP layer bounds what one client, or all of them, can take of the service.
 struct HttpOptions {
   // An upload is 45928 bytes of map, a header of at most 1024 characters and the multipart
   // framing; nothing this service accepts comes near 64 KiB.
   std::size_t maxBodySize = 64 * 1024;
-  // A keep-alive connection holds its worker thread while it is open, so there are more
-  // workers than the clients a small club's repository expects at once.
-  int threads = 64;
+  // The request line and every header field together. The client's requests take a few hundred
+  // bytes.
+  std::uint32_t maxHeaderSize = 8 * 1024;
+  // Threads that call the store: lists and downloads on one set, uploads and deletions (with the
+  // slow password hash) on the other, so writers never hold up readers.
+  int readWorkers = 2;
+  int writeWorkers = 2;
+  // Requests waiting for a worker of one set; beyond this they are answered 503 at once.
+  std::size_t maxQueued = 64;
+  int maxConnections = 1000;
+  int maxConnectionsPerAddress = 16;
+  // From the connection (or the previous answer) to the end of the request's header fields:
+  // slow and idle sockets are closed after this.
+  std::chrono::milliseconds headerTimeout{5000};
+  // The body and the answer each.
+  std::chrono::milliseconds bodyTimeout{10000};
+  std::chrono::milliseconds writeTimeout{10000};
   std::size_t keepAliveMaxRequests = 100;
-  std::time_t readTimeoutSeconds = 10;
-  std::time_t writeTimeoutSeconds = 10;
+  // Per client address (IPv6: per /64): uploads in each hour, deletion attempts of one entry in
+  // each minute. 0: no limit.
+  int uploadsPerHour = 20;
+  int deletionAttemptsPerMinute = 5;
+  // Behind a reverse proxy on this host: for connections from a loopback address, the client's
+  // address is taken from the X-Real-IP header, and the per-address connection limit does not
+  // apply to the proxy itself.
+  bool trustProxy = false;
 };
 
 // What one request leaves in the log. Only the fields named here are ever logged: never the
@@ -45,18 +66,29 @@ struct RequestLogRecord {
 
 using RequestLog = std::function<void(const std::string& line)>;
 
-// Routes "/Repozit.php" to the service, sets the size limits, time-outs and worker threads, and
-// writes one log line per request. Every error status carries a text.
-void mountRepoService(httplib::Server& server, RepoService& service, const HttpOptions& options,
-                      RequestLog log);
-
-// httplib's server listens with a backlog of 5: of a few dozen clients connecting at once most
-// are dropped and come back only after SYN retries, seconds later, or time out. This server
-// binds as httplib does and then widens the backlog.
-class RepoHttpServer : public httplib::Server {
+// The service at "/Repozit.php" over HTTP/1.1: one network thread that never waits for the
+// database, two small sets of store workers, and the limits of HttpOptions. Requests with a
+// Transfer-Encoding, a Content-Encoding, a Range or a repeated Content-Length are refused, as are
+// methods other than GET, HEAD and POST and POSTs that carry a browser's Origin header. Every
+// answer is plain text in code page 1251. One log line per request.
+class RepoHttpServer {
  public:
+  RepoHttpServer(RepoService& service, HttpOptions options, RequestLog log);
+  ~RepoHttpServer();
+  RepoHttpServer(const RepoHttpServer&) = delete;
+  RepoHttpServer& operator=(const RepoHttpServer&) = delete;
+
   // Port 0 takes any free port. The bound port, or -1.
-  [[nodiscard]] int bindAndListen(const std::string& host, int port, int backlog = 256);
+  [[nodiscard]] int bindAndListen(const std::string& host, int port, int backlog = 1024);
+  // Serves until stop(); returns at once if stop() came first.
+  void run();
+  // From any thread: open connections are dropped, run() returns.
+  void stop();
+
+  struct Impl;  // the network side, in http_server.cpp
+
+ private:
+  std::unique_ptr<Impl> m;
 };
 
 // A log that writes each line, with the time in UTC in front, to standard error.

@@ -1,7 +1,9 @@
 // zelt-repo-server: the map repository service behind "/Repozit.php".
-#include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <iostream>
 #include <thread>
 
@@ -24,8 +26,20 @@ int main(int argc, char** argv) {
   }
   const ServerOptions& o = cl.options;
 
-  StoreOpenResult opened =
-      o.pgConninfo.empty() ? openSqliteStore(o.sqlitePath) : openPostgresStore(o.pgConninfo, o.pgConnections);
+  // Nothing this service makes is for other users: the database and its journals hold the
+  // password hashes.
+  umask(077);
+  // Every connection is a descriptor: take what the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &files);
+  }
+
+  StoreLimits limits;
+  limits.maxBytes = o.maxSizeMb * 1024 * 1024;
+  StoreOpenResult opened = o.pgConninfo.empty() ? openSqliteStore(o.sqlitePath, limits)
+                                                : openPostgresStore(o.pgConninfo, o.pgConnections, limits);
   if (!opened.store) {
     std::cerr << "zelt-repo-server: " << opened.error << '\n';
     return 1;
@@ -41,8 +55,15 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   RepoService service(*opened.store, ServiceOptions{o.hashIterations});
-  RepoHttpServer server;
-  mountRepoService(server, service, HttpOptions{.threads = o.threads}, standardErrorLog());
+  HttpOptions http;
+  http.readWorkers = std::max(1, o.threads / 2);
+  http.writeWorkers = std::max(1, o.threads - http.readWorkers);
+  http.maxConnections = o.maxConnections;
+  http.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
+  http.uploadsPerHour = o.uploadsPerHour;
+  http.deletionAttemptsPerMinute = o.deletionsPerMinute;
+  http.trustProxy = o.trustProxy;
+  RepoHttpServer server(service, http, standardErrorLog());
 
   const int port = server.bindAndListen(o.host, o.port);
   if (port <= 0) {
@@ -59,6 +80,6 @@ int main(int argc, char** argv) {
     server.stop();
   }).detach();
 
-  const bool ok = server.listen_after_bind();
-  return ok ? 0 : 1;
+  server.run();
+  return 0;
 }

@@ -47,7 +47,7 @@ enum class StoreStatus {
   Ok,
   NotFound,   // no entry of that number
   Duplicate,  // an entry of the same make, volume and author exists
-  Full,       // no entry number is left that fits the list's field
+  Full,       // the size quota is used up, or no entry number is free
   Failed,     // the database failed; the reason went to the log
 };
 
@@ -68,9 +68,12 @@ struct FindResult {
 
 // The stored maps. Make, volume and author together name an entry: they are compared without
 // regard to letter case (code page 1251), and the database itself refuses a second entry with
-// the same three, so two uploads at the same moment cannot both get in. Numbers are never
-// reused, so a client holding an old list cannot delete a newer map by mistake. Every method
-// may be called from many threads at once. No value ever becomes part of SQL text.
+// the same three, so two uploads at the same moment cannot both get in. Numbers count upwards
+// from the last one given, so a client holding an old list cannot delete a newer map by mistake;
+// after the largest number the count starts again at the smallest free one, so numbers never run
+// out while the repository is not full. Every method may be called from many threads at once.
+// No value ever becomes part of SQL text. Lists and downloads never wait for a writer; a
+// database that does not answer within about a second makes a call fail instead of waiting.
 class MapStore {
  public:
   virtual ~MapStore() = default;
@@ -91,11 +94,24 @@ struct StoreOpenResult {
   std::string error;  // when store is null
 };
 
-// An SQLite file, created with its schema when missing.
-[[nodiscard]] StoreOpenResult openSqliteStore(const std::string& path);
+struct StoreLimits {
+  // The sum of the sizes of all stored entries (image, texts and hash); an upload that would
+  // pass it is answered Full. Deleting entries makes room again.
+  std::int64_t maxBytes = std::int64_t{1024} * 1024 * 1024;
+  // The largest entry number; smaller only in tests.
+  std::int64_t maxEntryId = kMaxEntryId;
+};
+
+// The size an entry counts with against StoreLimits::maxBytes.
+[[nodiscard]] std::int64_t storedSize(const NewEntry& entry);
+
+// An SQLite file, created with its schema when missing. A new file is readable by its owner
+// only: it holds the password hashes.
+[[nodiscard]] StoreOpenResult openSqliteStore(const std::string& path, StoreLimits limits = {});
 // A PostgreSQL database named by a libpq connection string; the schema is created when missing.
 // `connections` connections are kept open for the worker threads.
-[[nodiscard]] StoreOpenResult openPostgresStore(const std::string& conninfo, int connections);
+[[nodiscard]] StoreOpenResult openPostgresStore(const std::string& conninfo, int connections,
+                                                StoreLimits limits = {});
 // False when this build has no PostgreSQL support.
 [[nodiscard]] bool postgresSupported();
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "map_store.h"
@@ -78,7 +81,32 @@ Bytes bytesValue(const PGresult* r, int row, int column) {
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+constexpr const char* kMetaSchema =
+    "CREATE TABLE IF NOT EXISTS repo_meta (name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
+    "INSERT INTO repo_meta (name, value) VALUES ('last_id', (SELECT COALESCE(MAX(id), 0) FROM maps))"
+    " ON CONFLICT DO NOTHING;"
+    "INSERT INTO repo_meta (name, value) VALUES ('stored_bytes', (SELECT COALESCE(SUM("
+    " octet_length(author) + octet_length(vehicle) + octet_length(note) + octet_length(engine_volume) +"
+    " octet_length(magic) + octet_length(password_hash) + octet_length(image)), 0) FROM maps))"
+    " ON CONFLICT DO NOTHING";
+
+// A database that holds a lock or does not answer costs a request this much at most, and then
+// the request is answered 503: a statement, a wait for a lock, a transaction left open.
+constexpr const char* kSessionLimits =
+    "SET statement_timeout = 1500; SET lock_timeout = 1000; SET idle_in_transaction_session_timeout = 5000";
+// How long a request waits for one of the pool's connections.
+constexpr auto kPoolWait = std::chrono::seconds(1);
+
 void quietNotice(void*, const char*) {}
+
+// The session settings every connection needs, again after each reconnection.
+bool prepareSession(PGconn* conn) {
+  if (PQstatus(conn) != CONNECTION_OK) {
+    return false;
+  }
+  Result r(PQexec(conn, kSessionLimits), &PQclear);
+  return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+}
 
 PGconn* connect(const std::string& conninfo) {
   // A connection string without its own time-out would otherwise wait for ever.
@@ -87,6 +115,7 @@ PGconn* connect(const std::string& conninfo) {
   PGconn* conn = PQconnectdbParams(keywords, values, 1);
   if (conn != nullptr) {
     PQsetNoticeProcessor(conn, quietNotice, nullptr);
+    (void)prepareSession(conn);
   }
   return conn;
 }
@@ -94,7 +123,8 @@ PGconn* connect(const std::string& conninfo) {
 // A few connections shared by the worker threads; a thread waits for a free one.
 class PostgresMapStore final : public MapStore {
  public:
-  explicit PostgresMapStore(std::vector<PGconn*> conns) : m_free(std::move(conns)), m_all(m_free) {}
+  PostgresMapStore(std::vector<PGconn*> conns, StoreLimits limits)
+      : m_free(std::move(conns)), m_all(m_free), m_limits(limits) {}
   ~PostgresMapStore() override {
     for (PGconn* c : m_all) {
       PQfinish(c);
@@ -153,6 +183,42 @@ class PostgresMapStore final : public MapStore {
 
   InsertResult insert(const NewEntry& e) override {
     InsertResult result;
+    Lease c(*this);
+    if (!c) {
+      return result;
+    }
+    // Writers take the counters' rows first, so they run one after another and never deadlock.
+    Result meta = c.exec(
+        "BEGIN; SELECT name, value FROM repo_meta WHERE name IN ('last_id', 'stored_bytes')"
+        " ORDER BY name FOR UPDATE");
+    std::int64_t last = -1;
+    std::int64_t stored = -1;
+    if (meta && PQresultStatus(meta.get()) == PGRES_TUPLES_OK) {
+      for (int row = 0; row < PQntuples(meta.get()); ++row) {
+        const std::string name = PQgetvalue(meta.get(), row, 0);
+        (name == "last_id" ? last : stored) = std::atoll(PQgetvalue(meta.get(), row, 1));
+      }
+    }
+    if (last < 0 || stored < 0) {
+      c.rollback();
+      return result;
+    }
+    const std::int64_t size = storedSize(e);
+    if (stored + size > m_limits.maxBytes) {
+      c.rollback();
+      result.status = StoreStatus::Full;
+      return result;
+    }
+    const std::int64_t next = last >= m_limits.maxEntryId ? 1 : last + 1;
+    std::int64_t id = firstFreeFrom(c, next);
+    if (id == 0 && next != 1) {
+      id = firstFreeFrom(c, 1);
+    }
+    if (id <= 0) {
+      c.rollback();
+      result.status = id == 0 ? StoreStatus::Full : StoreStatus::Failed;
+      return result;
+    }
     const std::string keys[] = {entryKeyText(e.author), entryKeyText(e.vehicle),
                                 entryKeyText(e.engineVolume)};
     Params p;
@@ -166,43 +232,151 @@ class PostgresMapStore final : public MapStore {
     }
     p.addText(e.passwordHash);
     p.addBytes(e.image.data(), e.image.size());
-    // Not repeated after a lost connection: the first attempt may have been stored.
-    Result r = run(
+    p.addId(id);
+    Result r = c.run(
         "INSERT INTO maps (author, vehicle, note, engine_volume, magic, author_key, vehicle_key, volume_key,"
-        " password_hash, image) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"
-        " ON CONFLICT DO NOTHING RETURNING id",
-        p, PGRES_TUPLES_OK, false);
+        " password_hash, image, id) OVERRIDING SYSTEM VALUE"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) ON CONFLICT DO NOTHING RETURNING id",
+        p, PGRES_TUPLES_OK);
     if (!r) {
+      c.rollback();
       return result;
     }
     if (PQntuples(r.get()) == 0) {
+      c.rollback();
       result.status = StoreStatus::Duplicate;
       return result;
     }
-    result.id = idValue(r.get(), 0, 0);
-    if (result.id > kMaxEntryId) {
-      (void)remove(result.id);
-      result.status = StoreStatus::Full;
+    Params counters;
+    counters.addId(id);
+    counters.addId(stored + size);
+    if (!c.run("UPDATE repo_meta SET value = CASE name WHEN 'last_id' THEN $1::bigint ELSE $2::bigint END"
+               " WHERE name IN ('last_id', 'stored_bytes')",
+               counters, PGRES_COMMAND_OK) ||
+        !c.commit()) {
+      c.rollback();
       return result;
     }
+    result.id = id;
     result.status = StoreStatus::Ok;
     return result;
   }
 
   StoreStatus remove(std::int64_t id) override {
-    Params p;
-    p.addId(id);
-    Result r = run("DELETE FROM maps WHERE id = $1 RETURNING id", p, PGRES_TUPLES_OK);
-    if (!r) {
+    Lease c(*this);
+    if (!c) {
       return StoreStatus::Failed;
     }
-    return PQntuples(r.get()) > 0 ? StoreStatus::Ok : StoreStatus::NotFound;
+    Result lock = c.exec(
+        "BEGIN; SELECT value FROM repo_meta WHERE name IN ('last_id', 'stored_bytes')"
+        " ORDER BY name FOR UPDATE");
+    if (!lock || PQresultStatus(lock.get()) != PGRES_TUPLES_OK) {
+      c.rollback();
+      return StoreStatus::Failed;
+    }
+    Params p;
+    p.addId(id);
+    Result r = c.run(
+        "DELETE FROM maps WHERE id = $1 RETURNING octet_length(author) + octet_length(vehicle) +"
+        " octet_length(note) + octet_length(engine_volume) + octet_length(magic) +"
+        " octet_length(password_hash) + octet_length(image)",
+        p, PGRES_TUPLES_OK, 0);
+    if (!r) {
+      c.rollback();
+      return StoreStatus::Failed;
+    }
+    if (PQntuples(r.get()) == 0) {
+      c.rollback();
+      return StoreStatus::NotFound;
+    }
+    Params freed;
+    freed.addId(std::atoll(textValue(r.get(), 0, 0).c_str()));
+    if (!c.run("UPDATE repo_meta SET value = GREATEST(0, value - $1::bigint) WHERE name = 'stored_bytes'",
+               freed, PGRES_COMMAND_OK) ||
+        !c.commit()) {
+      c.rollback();
+      return StoreStatus::Failed;
+    }
+    return StoreStatus::Ok;
   }
 
  private:
+  // A connection of the pool for one call; none free within kPoolWait fails the call.
+  class Lease {
+   public:
+    explicit Lease(PostgresMapStore& store) : m_store(store), m_conn(store.acquire()) {}
+    ~Lease() {
+      if (m_conn != nullptr) {
+        m_store.release(m_conn);
+      }
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    explicit operator bool() const { return m_conn != nullptr; }
+
+    // Statements without parameters, results in text.
+    Result exec(const char* sql) {
+      reconnectIfBroken();
+      Result r(PQexec(m_conn, sql), &PQclear);
+      if (!r || (PQresultStatus(r.get()) != PGRES_COMMAND_OK && PQresultStatus(r.get()) != PGRES_TUPLES_OK)) {
+        std::cerr << "postgresql: " << PQerrorMessage(m_conn);
+      }
+      return r;
+    }
+    // One parameterised statement inside a transaction, results in binary except where the
+    // statement makes text; null (and the reason logged) unless it ends in `expected`.
+    Result run(const char* sql, const Params& p, ExecStatusType expected, int resultFormat = 1) {
+      Result r(
+          PQexecParams(m_conn, sql, p.count(), nullptr, p.values(), p.lengths(), p.formats(), resultFormat),
+          &PQclear);
+      if (r && PQresultStatus(r.get()) == expected) {
+        return r;
+      }
+      std::cerr << "postgresql: " << PQerrorMessage(m_conn);
+      return Result(nullptr, &PQclear);
+    }
+    bool commit() {
+      Result r(PQexec(m_conn, "COMMIT"), &PQclear);
+      // A failed transaction answers COMMIT with ROLLBACK, which is no error to libpq.
+      return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK &&
+             std::string(PQcmdStatus(r.get())) == "COMMIT";
+    }
+    void rollback() { Result r(PQexec(m_conn, "ROLLBACK"), &PQclear); }
+    void reconnectIfBroken() {
+      if (PQstatus(m_conn) != CONNECTION_OK) {
+        PQreset(m_conn);
+        (void)prepareSession(m_conn);
+      }
+    }
+    [[nodiscard]] PGconn* get() const { return m_conn; }
+
+   private:
+    PostgresMapStore& m_store;
+    PGconn* m_conn;
+  };
+
+  // The first free number from `from` on; 0: none up to the largest; -1: the database failed.
+  std::int64_t firstFreeFrom(Lease& c, std::int64_t from) {
+    Params p;
+    p.addId(from);
+    p.addId(m_limits.maxEntryId);
+    Result r = c.run(
+        "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM maps WHERE id = $1::bigint) THEN $1::bigint ELSE"
+        " (SELECT m.id + 1 FROM maps AS m WHERE m.id >= $1::bigint AND m.id < $2::bigint AND NOT EXISTS"
+        " (SELECT 1 FROM maps AS n WHERE n.id = m.id + 1) ORDER BY m.id LIMIT 1) END",
+        p, PGRES_TUPLES_OK);
+    if (!r || PQntuples(r.get()) != 1) {
+      return -1;
+    }
+    return PQgetisnull(r.get(), 0, 0) ? 0 : idValue(r.get(), 0, 0);
+  }
+
   PGconn* acquire() {
     std::unique_lock lock(m_mutex);
-    m_available.wait(lock, [this] { return !m_free.empty(); });
+    if (!m_available.wait_for(lock, kPoolWait, [this] { return !m_free.empty(); })) {
+      std::cerr << "postgresql: no connection free\n";
+      return nullptr;
+    }
     PGconn* c = m_free.back();
     m_free.pop_back();
     return c;
@@ -215,27 +389,26 @@ class PostgresMapStore final : public MapStore {
     m_available.notify_one();
   }
 
-  // Runs one parameterised statement; null (and the reason logged) unless it ends in `expected`.
-  // A statement that failed because the connection broke is tried once more on a fresh one
-  // when `retry` allows.
-  Result run(const char* sql, const Params& p, ExecStatusType expected, bool retry = true) {
-    PGconn* c = acquire();
-    Result r(nullptr, &PQclear);
-    for (int attempt = 0; attempt < (retry ? 2 : 1); ++attempt) {
-      if (PQstatus(c) != CONNECTION_OK) {
-        PQreset(c);
-      }
-      r.reset(PQexecParams(c, sql, p.count(), nullptr, p.values(), p.lengths(), p.formats(), 1));
+  // Runs one parameterised statement on its own; null (and the reason logged) unless it ends in
+  // `expected`. A statement that failed because the connection broke is tried once more on a
+  // fresh one.
+  Result run(const char* sql, const Params& p, ExecStatusType expected) {
+    Lease c(*this);
+    if (!c) {
+      return Result(nullptr, &PQclear);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      c.reconnectIfBroken();
+      Result r(PQexecParams(c.get(), sql, p.count(), nullptr, p.values(), p.lengths(), p.formats(), 1),
+               &PQclear);
       if (r && PQresultStatus(r.get()) == expected) {
-        release(c);
         return r;
       }
-      std::cerr << "postgresql: " << PQerrorMessage(c);
-      if (PQstatus(c) == CONNECTION_OK) {
+      std::cerr << "postgresql: " << PQerrorMessage(c.get());
+      if (PQstatus(c.get()) == CONNECTION_OK) {
         break;
       }
     }
-    release(c);
     return Result(nullptr, &PQclear);
   }
 
@@ -243,6 +416,7 @@ class PostgresMapStore final : public MapStore {
   std::condition_variable m_available;
   std::vector<PGconn*> m_free;
   std::vector<PGconn*> m_all;
+  StoreLimits m_limits;
 };
 
 }  // namespace
@@ -251,7 +425,7 @@ bool postgresSupported() {
   return true;
 }
 
-StoreOpenResult openPostgresStore(const std::string& conninfo, int connections) {
+StoreOpenResult openPostgresStore(const std::string& conninfo, int connections, StoreLimits limits) {
   StoreOpenResult result;
   std::vector<PGconn*> conns;
   auto giveUp = [&](const std::string& why) {
@@ -271,11 +445,13 @@ StoreOpenResult openPostgresStore(const std::string& conninfo, int connections) 
       return giveUp(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(c));
     }
   }
-  Result r(PQexec(conns.front(), kSchema), &PQclear);
-  if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-    return giveUp(std::string("cannot create the schema: ") + PQerrorMessage(conns.front()));
+  for (const char* sql : {kSchema, kMetaSchema}) {
+    Result r(PQexec(conns.front(), sql), &PQclear);
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      return giveUp(std::string("cannot create the schema: ") + PQerrorMessage(conns.front()));
+    }
   }
-  result.store = std::make_unique<PostgresMapStore>(std::move(conns));
+  result.store = std::make_unique<PostgresMapStore>(std::move(conns), limits);
   return result;
 }
 

@@ -7,7 +7,7 @@ bool postgresSupported() {
   return false;
 }
 
-StoreOpenResult openPostgresStore(const std::string&, int) {
+StoreOpenResult openPostgresStore(const std::string&, int, StoreLimits) {
   return {nullptr, "this build of zelt-repo-server has no PostgreSQL support"};
 }
 

@@ -11,7 +11,8 @@
 namespace zelt::repo {
 namespace {
 
-constexpr std::string_view kHtml = "text/html; charset=windows-1251";
+// Every answer is plain text: the list carries texts of any uploader, and a browser that opened
+// it must show them, never run them.
 constexpr std::string_view kPlain = "text/plain; charset=windows-1251";
 
 ServiceReply text(int status, std::string_view body) {
@@ -19,7 +20,7 @@ ServiceReply text(int status, std::string_view body) {
 }
 
 ServiceReply page(std::string body) {
-  return {200, std::move(body), std::string(kHtml)};
+  return {200, std::move(body), std::string(kPlain)};
 }
 
 ServiceReply storageFailed() {

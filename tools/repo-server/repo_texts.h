@@ -28,6 +28,17 @@ inline constexpr std::string_view kErrorFull = "Error: the repository is full";
 inline constexpr std::string_view kErrorTooLarge = "Error: the request is too large";
 inline constexpr std::string_view kErrorBadRequest = "Error: malformed request";
 inline constexpr std::string_view kErrorInternal = "Error: internal error";
+inline constexpr std::string_view kErrorLengthRequired =
+    "Error: a request body must come with one Content-Length and no Transfer-Encoding";
+inline constexpr std::string_view kErrorEncoded = "Error: request bodies are taken without Content-Encoding";
+inline constexpr std::string_view kErrorRange = "Error: Range requests are not served";
+inline constexpr std::string_view kErrorBrowser = "Error: changes are not taken from web pages";
+inline constexpr std::string_view kErrorTooManyUploads =
+    "Error: too many uploads from your address, try later";
+inline constexpr std::string_view kErrorTooManyDeletions =
+    "Error: too many deletion attempts for this entry, try later";
+inline constexpr std::string_view kErrorTooManyConnections = "Error: too many connections from your address";
+inline constexpr std::string_view kErrorBusy = "Error: the service is busy, try again later";
 
 // Why an upload body was refused.
 inline constexpr std::string_view kErrorBodyLength =

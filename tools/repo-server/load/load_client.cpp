@@ -1,7 +1,19 @@
 // zelt-repo-load: many clients listing, downloading and uploading against one running
 // zelt-repo-server for a fixed time; prints requests per second and latencies, and checks that
 // no request failed and that every acknowledged upload is in the final list.
+//
+// With --slow, --idle and --flood it also plays hostile clients from addresses of their own on
+// 127.0.0.0/8 while the normal clients (then listing and downloading only) are measured: sockets
+// that send one header line a second and never end their header, sockets that connect and send
+// nothing, and one client sending uploads back to back. Each closed socket is opened again.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +46,146 @@ struct Options {
   int clients = 50;
   int seconds = 30;
   std::string label = "repository";
+  int slow = 0;
+  int idle = 0;
+  bool flood = false;
 };
+
+// A loopback address of its own for hostile socket `index` of a kind (1: slow, 2: idle,
+// 3: flooder), so that the service's per-address limits do not simply refuse them all.
+std::string hostileAddress(int kind, int index) {
+  return "127." + std::to_string(kind) + "." + std::to_string(1 + index / 200) + "." +
+         std::to_string(1 + index % 200);
+}
+
+int connectFrom(const std::string& from, const Options& o) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return -1;
+  }
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<std::uint16_t>(o.port));
+  inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct HostileCounts {
+  std::atomic<long> reopened{0};
+  std::atomic<long> floodSent{0};
+  std::atomic<long> floodStored{0};
+  std::atomic<long> floodLimited{0};
+  std::atomic<long> floodOther{0};
+  std::mutex mutex;
+  std::vector<std::string> stored;  // authors of the flooder's acknowledged uploads
+};
+
+// The slow and idle sockets, in one thread: every second each slow socket sends one more header
+// line; any socket the service closed is opened again.
+void runHarassers(const Options& o, Clock::time_point deadline, HostileCounts& counts) {
+  struct Hostile {
+    std::string from;
+    bool slow;
+    int fd;
+  };
+  std::vector<Hostile> sockets;
+  for (int i = 0; i < o.slow; ++i) {
+    sockets.push_back({hostileAddress(1, i), true, -1});
+  }
+  for (int i = 0; i < o.idle; ++i) {
+    sockets.push_back({hostileAddress(2, i), false, -1});
+  }
+  auto open = [&](Hostile& h) {
+    h.fd = connectFrom(h.from, o);
+    if (h.fd >= 0 && h.slow) {
+      const std::string start = "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n";
+      (void)::send(h.fd, start.data(), start.size(), MSG_NOSIGNAL);
+    }
+  };
+  for (Hostile& h : sockets) {
+    open(h);
+  }
+  Clock::time_point nextLine = Clock::now() + std::chrono::seconds(1);
+  std::vector<pollfd> polls;
+  while (Clock::now() < deadline) {
+    polls.clear();
+    for (const Hostile& h : sockets) {
+      polls.push_back({h.fd, POLLIN, 0});
+    }
+    (void)::poll(polls.data(), polls.size(), 100);
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+      Hostile& h = sockets[i];
+      if (h.fd < 0 || (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (h.fd >= 0) {
+          ::close(h.fd);
+          ++counts.reopened;
+        }
+        open(h);
+      }
+    }
+    if (Clock::now() >= nextLine) {
+      nextLine += std::chrono::seconds(1);
+      for (const Hostile& h : sockets) {
+        if (h.slow && h.fd >= 0) {
+          (void)::send(h.fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        }
+      }
+    }
+  }
+  for (const Hostile& h : sockets) {
+    if (h.fd >= 0) {
+      ::close(h.fd);
+    }
+  }
+}
+
+std::string uploadBodyFor(const std::string& author, const std::string& code);
+
+// One client sending uploads back to back, each on a new connection, counting the answers.
+void runFlooder(const Options& o, Clock::time_point deadline, HostileCounts& counts) {
+  int n = 0;
+  while (Clock::now() < deadline) {
+    const std::string author = o.label.substr(0, 4) + "F" + std::to_string(++n);
+    const std::string content = uploadBodyFor(author, "");
+    const std::string body =
+        "--fl00d\r\nContent-Disposition: form-data; name=\"file\"; filename=\"Data_a.tmp\"\r\n\r\n" +
+        content + "\r\n--fl00d--\r\n";
+    const std::string request =
+        "POST /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+        "Content-Type: multipart/form-data; boundary=fl00d\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    const int fd = connectFrom(hostileAddress(3, 0), o);
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ++counts.floodSent;
+    char head[16] = {};
+    const ssize_t got = ::recv(fd, head, sizeof head - 1, MSG_WAITALL);
+    ::close(fd);
+    const std::string status = got >= 12 ? std::string(head + 9, 3) : std::string();
+    if (status == "200") {
+      ++counts.floodStored;
+      std::lock_guard lock(counts.mutex);
+      counts.stored.push_back(author);
+    } else if (status == "429") {
+      ++counts.floodLimited;
+    } else {
+      ++counts.floodOther;
+    }
+  }
+}
 
 enum Kind { List, Download, Upload, KindCount };
 constexpr const char* kKindNames[] = {"list", "download", "upload"};
@@ -94,7 +245,8 @@ void runClient(const Options& o, int index, Clock::time_point deadline,
   };
   while (Clock::now() < deadline) {
     const unsigned pick = random() % 10;
-    const Kind kind = pick < 6 ? List : pick < 9 ? Download : Upload;
+    const bool hostile = o.slow > 0 || o.idle > 0 || o.flood;
+    const Kind kind = pick < 6 ? List : (pick < 9 || hostile) ? Download : Upload;
     const Clock::time_point start = Clock::now();
     if (kind == List) {
       std::optional<std::vector<RepositoryEntry>> entries = listAll(*c);
@@ -157,6 +309,12 @@ bool parseArgs(int argc, char** argv, Options& o) {
       o.seconds = std::clamp(std::atoi(value.c_str()), 1, 3600);
     } else if (name == "--label") {
       o.label = value;
+    } else if (name == "--slow") {
+      o.slow = std::clamp(std::atoi(value.c_str()), 0, 2000);
+    } else if (name == "--idle") {
+      o.idle = std::clamp(std::atoi(value.c_str()), 0, 5000);
+    } else if (name == "--flood") {
+      o.flood = std::atoi(value.c_str()) != 0;
     } else {
       return false;
     }
@@ -171,6 +329,7 @@ int main(int argc, char** argv) {
   if (!parseArgs(argc, argv, o)) {
     std::cerr
         << "usage: zelt-repo-load --target 127.0.0.1:PORT [--clients 50] [--seconds 30] [--label NAME]\n"
+           "                      [--slow N] [--idle N] [--flood 1]\n"
            "(loopback targets only)\n";
     return 2;
   }
@@ -200,8 +359,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &files);
+  }
   std::vector<ClientResult> results(static_cast<std::size_t>(o.clients));
   std::vector<std::thread> threads;
+  HostileCounts hostile;
+  const Clock::time_point hostileDeadline = Clock::now() + std::chrono::seconds(o.seconds + 2);
+  if (o.slow > 0 || o.idle > 0) {
+    threads.emplace_back(runHarassers, std::cref(o), hostileDeadline, std::ref(hostile));
+  }
+  if (o.flood) {
+    threads.emplace_back(runFlooder, std::cref(o), hostileDeadline, std::ref(hostile));
+  }
+  if (!threads.empty()) {
+    // The hostile sockets are in place before the measurement begins.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
   const Clock::time_point start = Clock::now();
   const Clock::time_point deadline = start + std::chrono::seconds(o.seconds);
   for (int i = 0; i < o.clients; ++i) {
@@ -230,6 +406,7 @@ int main(int argc, char** argv) {
   for (const auto& k : byKind) {
     all.insert(all.end(), k.begin(), k.end());
   }
+  expected.insert(hostile.stored.begin(), hostile.stored.end());
 
   // Every acknowledged upload must be in the list, and nothing else of ours.
   std::unique_ptr<httplib::Client> c = connect(o);
@@ -258,6 +435,13 @@ int main(int argc, char** argv) {
   }
   std::printf("  uploads acknowledged: %zu, entries listed at the end: %zu, lost: %zu\n", expected.size(),
               found, lost);
+  if (o.slow > 0 || o.idle > 0 || o.flood) {
+    std::printf(
+        "  hostile: %d slow-header and %d idle sockets (reopened %ld times), flooder: %ld uploads sent,"
+        " %ld stored, %ld refused 429, %ld other\n",
+        o.slow, o.idle, hostile.reopened.load(), hostile.floodSent.load(), hostile.floodStored.load(),
+        hostile.floodLimited.load(), hostile.floodOther.load());
+  }
   std::printf("  errors: %d%s%s\n", errors, errors > 0 ? ", first: " : "", firstError.c_str());
   const bool ok = errors == 0 && lost == 0 && finalList && found == expected.size();
   std::printf("  %s\n", ok ? "OK" : "FAILED");

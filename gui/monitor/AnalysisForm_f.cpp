@@ -1,5 +1,6 @@
 #include "AnalysisForm_f.h"
 
+#include <qcustomplot.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -244,6 +245,8 @@ void saveAnalysisScreenshots(AppContext& app, const QString& folder) {
     if (c.characteristic < 4 && (!most || grid.at(c).seconds > grid.at(*most).seconds)) most = c;
   if (most && app.UOZForm != nullptr) {
     window->selectCell(*most);
+    // The editor's replots are queued: draw the chosen curve now, not an earlier picture.
+    app.UOZForm->GraphUOZ->replot();
     app.UOZForm->grab().save(QDir(folder).filePath(QStringLiteral("TUOZForm-Heat.png")));
   }
 }

@@ -50,7 +50,7 @@ TUOZForm::QuitChoice askQuit(QWidget* parent, bool canWrite) {
 }  // namespace
 
 void TUOZForm::buildHistory() {
-  m_history = new UOZHistory(m_app.map(), this);
+  m_history = new UOZHistory(m_app.map(), this, &m_app.curveOrigin());
   quitQuestion = askQuit;
   QUndoStack& stack = m_history->stack();
 

@@ -1,20 +1,30 @@
 #include "UOZHistory.h"
 
 #include <QUndoCommand>
+#include <optional>
 
 namespace zelt {
 namespace {
 
 // One step: the changed bytes, swapped in by undo and swapped back by redo. The first redo,
-// which Qt runs as the step is pushed, does nothing: the change is in the map already.
+// which Qt runs as the step is pushed, does nothing: the change is in the map already. What
+// filled the curves goes back and forth with the bytes; the state after the step is taken at
+// its first undo, when the map is as the step left it.
 class MapStepCommand : public QUndoCommand {
  public:
-  MapStepCommand(UOZHistory& history, MapChange change, const QString& text)
-      : QUndoCommand(text), m_history(history), m_change(std::move(change)) {}
-  void undo() override { m_history.applyStep(m_change); }
+  MapStepCommand(UOZHistory& history, MapChange change, const QString& text, CalibrationOrigin before)
+      : QUndoCommand(text), m_history(history), m_change(std::move(change)), m_before(std::move(before)) {}
+  void undo() override {
+    m_history.applyStep(m_change);
+    if (CalibrationOrigin* origin = m_history.origin()) {
+      m_after = *origin;
+      *origin = m_before;
+    }
+  }
   void redo() override {
     if (m_pushed) {
       m_history.applyStep(m_change);
+      if (CalibrationOrigin* origin = m_history.origin(); origin != nullptr && m_after) *origin = *m_after;
     }
     m_pushed = true;
   }
@@ -23,11 +33,15 @@ class MapStepCommand : public QUndoCommand {
   UOZHistory& m_history;
   MapChange m_change;
   bool m_pushed = false;
+  CalibrationOrigin m_before;
+  std::optional<CalibrationOrigin> m_after;
 };
 
 }  // namespace
 
-UOZHistory::UOZHistory(MapImage& map, QObject* parent) : QObject(parent), m_map(map), m_recorder(map) {
+UOZHistory::UOZHistory(MapImage& map, QObject* parent, CalibrationOrigin* origin)
+    : QObject(parent), m_map(map), m_origin(origin), m_recorder(map) {
+  if (m_origin != nullptr) m_originAtBegin = *m_origin;
   m_stack.setUndoLimit(kStepLimit);
   connect(&m_stack, &QUndoStack::indexChanged, this, &UOZHistory::marksChanged);
   connect(&m_stack, &QUndoStack::cleanChanged, this, &UOZHistory::marksChanged);
@@ -40,6 +54,7 @@ UOZHistory::~UOZHistory() {
 
 void UOZHistory::begin() {
   m_recorder.rebase();
+  if (m_origin != nullptr) m_originAtBegin = *m_origin;
 }
 
 bool UOZHistory::record(const QString& text, unsigned parts) {
@@ -47,7 +62,9 @@ bool UOZHistory::record(const QString& text, unsigned parts) {
   if (change.empty()) {
     return false;
   }
-  m_stack.push(new MapStepCommand(*this, std::move(change), text));
+  m_stack.push(new MapStepCommand(*this, std::move(change), text, m_originAtBegin));
+  // A step recorded without a begin of its own starts from here.
+  if (m_origin != nullptr) m_originAtBegin = *m_origin;
   return true;
 }
 

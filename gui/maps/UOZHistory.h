@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "maps/calibration_set.h"
+#include "maps/curve_write_guard.h"
 #include "maps/map_history.h"
 #include "maps/map_image.h"
 
@@ -24,7 +25,11 @@ class UOZHistory : public QObject {
   // about 23 MB.
   static constexpr int kStepLimit = 500;
 
-  explicit UOZHistory(MapImage& map, QObject* parent = nullptr);
+  // `origin`, when given, is what filled the curves in memory: each step keeps it as it was
+  // before and after the step, so undoing a load back to the untouched start makes the set
+  // unfilled again (and a curve write is refused), and the write question names what the
+  // curves on view came from.
+  explicit UOZHistory(MapImage& map, QObject* parent = nullptr, CalibrationOrigin* origin = nullptr);
   ~UOZHistory() override;
 
   [[nodiscard]] QUndoStack& stack() { return m_stack; }
@@ -53,6 +58,7 @@ class UOZHistory : public QObject {
 
   // Used by the steps.
   void applyStep(MapChange& change);
+  [[nodiscard]] CalibrationOrigin* origin() const { return m_origin; }
 
  Q_SIGNALS:
   // An undo or redo changed these parts of the map; the windows show it.
@@ -62,6 +68,8 @@ class UOZHistory : public QObject {
 
  private:
   MapImage& m_map;
+  CalibrationOrigin* m_origin = nullptr;
+  CalibrationOrigin m_originAtBegin;  // what filled the curves when the coming step began
   MapHistoryRecorder m_recorder;
   QUndoStack m_stack;
   std::optional<CalibrationSet> m_controller;

@@ -16,6 +16,7 @@
 #include "maps/zfd_writer.h"
 #include "maps_gui_support.h"
 #include "shell/MainForm_f.h"
+#include "text/maps_texts.h"
 
 namespace zelt::test {
 namespace {
@@ -189,6 +190,31 @@ TEST_F(MapHistoryWindow, MarksShowUnkeptChangesAndADifferenceFromTheController) 
   EXPECT_TRUE(form->MapStateLabel->text().contains(QStringLiteral("Отличается от блока")));
   form->RedoA->trigger();
   EXPECT_FALSE(history().differsFromController());
+}
+
+TEST_F(MapHistoryWindow, UndoTakesBackWhatFilledTheCurvesSoTheUntouchedStartIsNeverWritten) {
+  const CalibrationOrigin& origin = app.context().curveOrigin();
+  EXPECT_FALSE(origin.filled());
+  selectiveLoad();
+  EXPECT_EQ(origin.source(), CurveSource::File);
+  dragPoint(8, 40);
+  EXPECT_EQ(origin.source(), CurveSource::Edited);
+
+  form->UndoA->trigger();  // the loaded file's curves again
+  EXPECT_EQ(origin.source(), CurveSource::File);
+  form->UndoA->trigger();  // the start nobody filled
+  EXPECT_FALSE(origin.filled());
+  app.connectAndIdentify();
+  app.port->clearWritten();
+  form->SaveTableToBlockA->trigger();
+  EXPECT_TRUE(script.messages.contains(
+      QString::fromUtf8(kCurvesNotFilledText.data(), static_cast<qsizetype>(kCurvesNotFilledText.size()))));
+  EXPECT_TRUE(app.port->writtenData().empty());  // not even the backup read
+
+  form->RedoA->trigger();
+  EXPECT_EQ(origin.source(), CurveSource::File);
+  form->RedoA->trigger();
+  EXPECT_EQ(origin.source(), CurveSource::Edited);
 }
 
 TEST_F(MapHistoryWindow, QuittingWithUnkeptChangesAsksFirst) {

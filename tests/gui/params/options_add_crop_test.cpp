@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "options_add_support.h"
 #include "params/OptionsAdd_f.h"
 #include "params/param_pack.h"
 #include "params/params_test_support.h"
@@ -15,21 +16,7 @@
 namespace zelt::test {
 namespace {
 
-class OptionsAddCropTest : public ::testing::Test {
- protected:
-  ParamImage& image() { return app.context().map().params(); }
-  TOptionsAdd& open() {
-    window = std::make_unique<TOptionsAdd>(app.context());
-    EXPECT_TRUE(showActive(*window));
-    return *window;
-  }
-  void close() {
-    window->close();
-    window.reset();
-  }
-  TestApp app;
-  std::unique_ptr<TOptionsAdd> window;
-};
+using OptionsAddCropTest = OptionsAddWindowTest;
 
 TEST_F(OptionsAddCropTest, IdleValveBySpeedSwitchedToLoadOrVoltageShowsAndStoresCroppedThresholds) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "options_add_support.h"
 #include "params/OptionsAdd_f.h"
 #include "params/ParamsForm_f.h"
 #include "params/params_test_support.h"
@@ -13,25 +14,7 @@
 namespace zelt::test {
 namespace {
 
-class OptionsAddTest : public ::testing::Test {
- protected:
-  ParamImage& image() { return app.context().map().params(); }
-
-  // Opens the window on the image as it is now.
-  TOptionsAdd& open() {
-    window = std::make_unique<TOptionsAdd>(app.context());
-    EXPECT_TRUE(showActive(*window));
-    return *window;
-  }
-  // Closes it the way the user does; closing stores.
-  void close() {
-    window->close();
-    window.reset();
-  }
-
-  TestApp app;
-  std::unique_ptr<TOptionsAdd> window;
-};
+using OptionsAddTest = OptionsAddWindowTest;
 
 TEST_F(OptionsAddTest, IdleValveOpensWithTheStartupThresholds) {
   auto& w = open();

@@ -3,8 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2
+source scripts/build-env.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${zelt_cmake_launcher[@]}" >/dev/null
+# The manager and the programs it starts; the tests are built by scripts/test.sh.
+cmake --build build -j2 --target zelt-manager zelt-sim zelt-cli
 if [ ! -x build/gui/zelt-manager ]; then
   echo "The windowed manager is not built yet: the demo arrives with the application shell."
   echo "The controller link and the data core are built and tested (bash scripts/test.sh)."

@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 bash scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZELT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/build-env.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZELT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "${zelt_cmake_launcher[@]}" >/dev/null
 cmake --build build-fuzz -j2
 mkdir -p build-fuzz/findings
 
@@ -21,8 +23,10 @@ header='$#Ivan$#VAZ 2107$#idle 900$#1.5$#ZT$#0A1B$'
 { printf '\x11/Repozit.php?mode=3&version=3\n%s%s' "${#header}" "$header"; head -c 45928 /dev/zero; } \
   >"$seeds_repo/upload"
 
-status=0
-for harness in build-fuzz/fuzz/fuzz_*; do
+# One harness a core: each still runs its full time, two at once on a two-core machine.
+jobs_max=${FUZZ_JOBS:-$(nproc)}
+run_harness() {
+  local harness=$1 name seeds corpus
   name=$(basename "$harness")
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
@@ -33,12 +37,23 @@ for harness in build-fuzz/fuzz/fuzz_*; do
     fuzz_repo_service) seeds=$seeds_repo ;;
     *) seeds= ;;
   esac
-  echo "== $name for ${seconds}s"
-  if ! "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds 2>"build-fuzz/$name.log"; then
+    echo "== $name ran ${seconds}s: $(grep -E 'stat::number_of_executed_units' "build-fuzz/$name.log" | tail -n 1)"
+  else
     echo "!! $name found a problem: see build-fuzz/$name.log and build-fuzz/findings/"
-    status=1
+    return 1
   fi
-  grep -E 'stat::number_of_executed_units|Done [0-9]+ runs' "build-fuzz/$name.log" | tail -n 1 || true
+}
+
+rm -f build-fuzz/*.failed
+for harness in build-fuzz/fuzz/fuzz_*; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do
+    wait -n || true
+  done
+  (run_harness "$harness" || touch "build-fuzz/$(basename "$harness").failed") &
 done
-exit $status
+wait
+if compgen -G 'build-fuzz/*.failed' >/dev/null; then
+  exit 1
+fi

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-10}
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/build-env.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${zelt_cmake_launcher[@]}" >/dev/null
 cmake --build build -j2 --target manager_load zelt-sim
 run() { xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb build/bench/manager_load "$@"; }
 

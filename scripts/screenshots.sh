@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 folder=${1:-docs/screenshots}
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/build-env.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${zelt_cmake_launcher[@]}" >/dev/null
 cmake --build build -j2 --target zelt-manager zelt-sim
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT

@@ -8,18 +8,18 @@
 namespace zelt {
 
 Bytes buildFrame(std::span<const std::uint8_t> payload) {
-  Bytes frame;
-  frame.reserve(payload.size() + 7);
-  frame.insert(frame.end(), kFrameHeader.begin(), kFrameHeader.end());
+  // Header, length, payload, two checksum bytes: sized once and filled in place.
+  Bytes frame(kFrameHeader.size() + 1 + payload.size() + 2);
+  auto out = std::copy(kFrameHeader.begin(), kFrameHeader.end(), frame.begin());
   const auto length = static_cast<std::uint8_t>(payload.size() + 2);
-  frame.push_back(length);
+  *out++ = length;
   unsigned sum = length;
   for (std::uint8_t b : payload) {
-    frame.push_back(b);
+    *out++ = b;
     sum += b;
   }
-  frame.push_back(static_cast<std::uint8_t>(sum & 0xFF));
-  frame.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
+  *out++ = static_cast<std::uint8_t>(sum & 0xFF);
+  *out = static_cast<std::uint8_t>((sum >> 8) & 0xFF);
   return frame;
 }
 

@@ -12,12 +12,11 @@ namespace {
 namespace fs = std::filesystem;
 
 RunResult cli(std::vector<std::string> args, double limit = 60) {
-  args.insert(args.begin(), ZELT_CLI_PATH);
-  return runProgram(args, limit);
+  return runProgram(ZELT_CLI_PATH, args, limit);
 }
 
 std::string data(const std::string& name) {
-  return std::string(ZELT_TEST_DATA_DIR) + "/" + name;
+  return (std::filesystem::path(ZELT_TEST_DATA_DIR) / name).string();
 }
 
 fs::path scratch(const std::string& name) {

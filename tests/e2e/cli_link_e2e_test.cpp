@@ -13,8 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 RunResult cli(std::vector<std::string> args, double limit = 60) {
-  args.insert(args.begin(), ZELT_CLI_PATH);
-  return runProgram(args, limit);
+  return runProgram(ZELT_CLI_PATH, args, limit);
 }
 
 class CliLink : public ::testing::Test {

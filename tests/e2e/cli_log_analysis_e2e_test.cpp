@@ -10,8 +10,7 @@ namespace zelt::test {
 namespace {
 
 RunResult analysisCli(std::vector<std::string> args) {
-  args.insert(args.begin(), ZELT_CLI_PATH);
-  return runProgram(args, 60);
+  return runProgram(ZELT_CLI_PATH, args, 60);
 }
 
 bool has(const std::string& text, const std::string& part) {

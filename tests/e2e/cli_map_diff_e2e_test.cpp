@@ -13,12 +13,11 @@ namespace {
 namespace fs = std::filesystem;
 
 RunResult cli(std::vector<std::string> args) {
-  args.insert(args.begin(), ZELT_CLI_PATH);
-  return runProgram(args, 60);
+  return runProgram(ZELT_CLI_PATH, args, 60);
 }
 
 std::string data(const std::string& name) {
-  return std::string(ZELT_TEST_DATA_DIR) + "/" + name;
+  return (std::filesystem::path(ZELT_TEST_DATA_DIR) / name).string();
 }
 
 class CliMapDiff : public ::testing::Test {

@@ -33,6 +33,14 @@ std::vector<std::string> withSimPath(std::vector<std::string> options) {
 
 }  // namespace
 
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, double limitSeconds) {
+  std::vector<std::string> argv;
+  argv.reserve(args.size() + 1);
+  argv.push_back(program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProgram(argv, limitSeconds);
+}
+
 RunResult runProgram(const std::vector<std::string>& argv, double limitSeconds) {
   int out[2];
   int err[2];

@@ -14,6 +14,8 @@ struct RunResult {
 
 // Runs a program to its end (killed after `limitSeconds`), capturing its output.
 RunResult runProgram(const std::vector<std::string>& argv, double limitSeconds = 60);
+// The same with the program apart from its arguments.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args, double limitSeconds = 60);
 
 // A program left running in the background: its standard output is read line by line and
 // its standard input takes commands. Killed when destroyed.

@@ -45,7 +45,8 @@ TEST(Gps, DisabledInputIgnoresSentences) {
 TEST(Gps, SentencesSplitAcrossChunksAndNoiseBetweenThem) {
   GpsInput gps;
   gps.setEnabled(true);
-  const std::string text = std::string("garbage$GPGGA,1,2*00") + kSentence;
+  std::string text = "garbage$GPGGA,1,2*00";
+  text += kSentence;
   for (char c : text) {
     gps.feed(std::string_view(&c, 1));
   }

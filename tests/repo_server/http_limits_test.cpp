@@ -114,7 +114,7 @@ TEST_F(HttpLimits, RequestsTheClientNeverSendsAreRefusedWithAText) {
 TEST_F(HttpLimits, AnswersArePlainTextThatBrowsersMustNotSniff) {
   start();
   ASSERT_EQ(rawStatus(rawExchange(port(), rawUpload("<img src=x onerror=alert(1)>"))), 200);
-  for (const std::string& target : {"/Repozit.php?mode=1&version=3", "/Repozit.php?mode=2&number=1&version=3",
+  for (const char* target : {"/Repozit.php?mode=1&version=3", "/Repozit.php?mode=2&number=1&version=3",
                                     "/Repozit.php?mode=1&version=2", "/nothing"}) {
     SCOPED_TRACE(target);
     const std::string answer = rawExchange(port(), rawGet(target));

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,11 @@
 namespace zelt::repo::test {
 
 enum class Backend { Sqlite, Postgres };
+
+// Test names and failure messages show the backend by name, not as raw bytes.
+inline void PrintTo(Backend backend, std::ostream* os) {
+  *os << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 // The HTTP limits of the tests that are not about them: a few workers and no per-address rates,
 // since every test client comes from 127.0.0.1.

@@ -30,6 +30,11 @@ struct LevelCase {
   std::array<double, 8> levels;
 };
 
+// The test's name shows the sample byte, e.g. "sample 0x81".
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "sample 0x" << std::hex << std::uppercase << static_cast<int>(c.sample);
+}
+
 class AnalyzerLevels : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(AnalyzerLevels, EachChannelLiesOnItsOwnBand) {

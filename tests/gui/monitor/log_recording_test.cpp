@@ -26,6 +26,8 @@ struct RecordingCase {
   char flag;
 };
 
+void PrintTo(const RecordingCase& c, std::ostream* os) { *os << c.name; }
+
 class LogRecordingSizes : public testing::TestWithParam<RecordingCase> {};
 
 TEST_P(LogRecordingSizes, ThreeRecordsMakeTheHeaderPlusThreeTimes104Bytes) {

@@ -9,6 +9,13 @@
 #include "widgets/VDevice.h"
 
 namespace zelt {
+
+// Found by argument-dependent lookup, so it lives in the enum's own namespace.
+void PrintTo(TAntialiased quality, std::ostream* os) {
+  static constexpr const char* kNames[] = {"aaNone", "aaBiline", "aaTriline", "aaQuadral"};
+  *os << kNames[static_cast<int>(quality)];
+}
+
 namespace {
 
 // The tachometer with "Ограничение шкалы оборотов тахометра" at 6510.

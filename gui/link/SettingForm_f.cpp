@@ -333,6 +333,7 @@ void TSettingForm::publishOptions() {
   o.oscill = m_app.link().panel().oscill.checked;
   o.gpsOn = GPSOn->isChecked();
   m_app.setOptions(o);
+  showGpsState();
 }
 
 // --- debug page ---

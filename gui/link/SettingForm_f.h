@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -49,6 +50,9 @@ class TSettingForm : public QWidget, public LinkObserver {
   void VisualDeviceChange();
   void GPSOnClick();
   void BKSpeedOnClick();
+  void GpsPortSettingClick();
+  // The GPS status line anew (also every half second by itself).
+  void showGpsState();
   void Button3Click();
   void Button1Click();
 
@@ -97,6 +101,10 @@ class TSettingForm : public QWidget, public LinkObserver {
   QLabel* SpeedHeading = nullptr;
   QCheckBox* GPSOn = nullptr;
   QCheckBox* BKSpeedOn = nullptr;
+  // The GPS receiver's port, its setup and where the speed from it stands.
+  QLabel* GpsPortName = nullptr;
+  QPushButton* GpsPortSetting = nullptr;
+  QLabel* GpsStateText = nullptr;
   // Page "Контроль начальных настроек".
   QCheckBox* HandAngle = nullptr;
   QDoubleSpinBox* HandAngleValue = nullptr;
@@ -140,6 +148,8 @@ class TSettingForm : public QWidget, public LinkObserver {
   QWidget* buildConnectPage();
   QWidget* buildInterfacePage();
   QWidget* buildDadSpeedPage();
+  // The GPS port's row and status line under the speed source boxes.
+  void addGpsControls(QWidget* page, QBoxLayout* layout);
   QWidget* buildBeginPage();
   QWidget* buildDebugPage();
   void connectControls();
@@ -150,6 +160,7 @@ class TSettingForm : public QWidget, public LinkObserver {
   void publishOptions();
   void showPortNames();
   void applyPortSetup(SerialSettings settings);
+  void applyGpsPortSetup(SerialSettings settings);
 
   AppContext& m_app;
 };

@@ -101,9 +101,6 @@ QWidget* TSettingForm::buildConnectPage() {
   ZeltCOM->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
   DSCOMCaption = named(new QLabel(tr8(captions::kCurrentGpsPort), page), "DSCOMCaption");
   DSCOM = named(new QLabel(tr8(texts::kPortNotDefined), page), "DSCOM");
-  // The GPS input works when the stored settings switch it on, but is not offered.
-  DSCOMCaption->setVisible(false);
-  DSCOM->setVisible(false);
 
   // The map repository's address, read by the repository window each time it opens; every
   // edit is stored at once.
@@ -198,10 +195,8 @@ QWidget* TSettingForm::buildDadSpeedPage() {
   SpeedHeading = named(new QLabel(tr8(captions::kSpeedHeading), page), "SpeedHeading");
   GPSOn = checkBox(page, "GPSOn", captions::kGpsOn);
   BKSpeedOn = checkBox(page, "BKSpeedOn", captions::kBkSpeedOn);
-  for (QWidget* hidden : {static_cast<QWidget*>(SpeedHeading), static_cast<QWidget*>(GPSOn),
-                          static_cast<QWidget*>(BKSpeedOn)}) {
-    hidden->setVisible(false);
-  }
+  // Shown, so that the speed can come from a GPS receiver on a real car, not only in the demo.
+  SpeedHeading->setStyleSheet(QStringLiteral("font-weight: bold;"));
 
   auto* group = new QGroupBox(tr8(captions::kDadHeading), page);
   auto* form = new QFormLayout(group);
@@ -215,6 +210,7 @@ QWidget* TSettingForm::buildDadSpeedPage() {
   layout->addWidget(SpeedHeading);
   layout->addWidget(GPSOn);
   layout->addWidget(BKSpeedOn);
+  addGpsControls(page, layout);
   layout->addStretch(1);
   return page;
 }

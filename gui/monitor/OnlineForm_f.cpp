@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSlider>
 #include <QTabWidget>
@@ -16,10 +17,12 @@
 #include "monitor/info_packet.h"
 #include "online_captions.h"
 #include "online_tables.h"
+#include "no_link_veil.h"
 #include "online_widgets.h"
 #include "params/ParamsForm_f.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
+#include "text/gps_texts.h"
 #include "tone_beeper.h"
 #include "widgets/VDevice.h"
 
@@ -39,6 +42,9 @@ TOnlineForm::TOnlineForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   applyOptions();
   applyPageVisibility();
   connect(&m_app, &AppContext::optionsChanged, this, &TOnlineForm::applyOptions);
+  m_dialVeil = new NoLinkVeil(Pribor);
+  m_chartVeil = new NoLinkVeil(GraphOnline);
+  showLinkState();
 
   chooseColor = [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
     const QColor c = QColorDialog::getColor(initial, parent);
@@ -99,6 +105,7 @@ void TOnlineForm::showUpdated(const ShowResult& result) {
   if (!m_noGraph) fillChart();
   if (result.labelBeep && beep) beep(1300, 200);
   Label14->setText(QString::number(m_online.shownLabelCount()));
+  showVehicleSpeed(record);
   if (isRecording()) {
     const FileWriteResult written = m_logWriter.append(record);
     if (!written.ok) {
@@ -157,24 +164,54 @@ void TOnlineForm::ClearGraphExecute() {
 
 void TOnlineForm::onConnectStarted() {
   m_online.resetLabelCounter();
+  setLinkUp(false);
 }
 
 void TOnlineForm::onConnectedStateEntered() {
   m_connected = true;
+  m_linkUp = true;
   updateActionStates();
 }
 
 void TOnlineForm::onLinkLost() {
   m_connected = false;
+  m_linkUp = false;
   updateActionStates();
+}
+
+void TOnlineForm::setLinkUp(bool up) {
+  if (m_linkUp == up) return;
+  m_linkUp = up;
+  showLinkState();
+}
+
+void TOnlineForm::showLinkState() {
+  const bool veiled = !m_linkUp && !isPlaying();
+  for (NoLinkVeil* veil : {m_dialVeil, m_chartVeil}) {
+    if (veil == nullptr || veil->isHidden() == !veiled) continue;
+    veil->setHidden(!veiled);
+    if (veiled) veil->raise();
+  }
+}
+
+void TOnlineForm::showVehicleSpeed(const TelemetryRecord& record) {
+  const bool shown = m_app.link().gps().enabled() || isPlaying();
+  VehicleSpeed->setVisible(shown);
+  if (!shown) return;
+  const QString text = QString::fromUtf8(texts::kVehicleSpeed) + QLatin1Char(' ') +
+                       QLocale::system().toString(static_cast<double>(record.vehicleSpeed), 'f', 1) +
+                       QString::fromUtf8(texts::kKmh);
+  if (VehicleSpeed->text() != text) VehicleSpeed->setText(text);
 }
 
 void TOnlineForm::onDisconnecting() {
   StopAExecute();
+  setLinkUp(false);
 }
 
 void TOnlineForm::onTelemetry(std::span<const std::uint8_t> infoPacket) {
   if (isPlaying()) return;  // the record belongs to the player while a log plays
+  setLinkUp(true);
   TelemetryInputs inputs;
   inputs.mapSensor = m_app.options().mapSensor;
   inputs.vehicleSpeed = m_app.link().gps().speedKmh();

@@ -34,6 +34,7 @@ namespace zelt {
 
 class AppContext;
 class DepthGraph;
+class NoLinkVeil;
 class TA3nalogGauge;
 class TLamp;
 class ToneBeeper;
@@ -65,6 +66,9 @@ class TOnlineForm : public QWidget, public LinkObserver {
   void ShowOnlineData();
   // Shows what OnlineData::ShowOnlineData has just stored (log playback runs the core step itself).
   void showUpdated(const ShowResult& result);
+  void showVehicleSpeed(const TelemetryRecord& record);
+  void setLinkUp(bool up);
+  void showLinkState();
   void ClearOnlineData();
   void ShowFLAGS(std::uint8_t flags);
   // Lamps of the error byte; the counters themselves are counted by OnlineData.
@@ -179,6 +183,9 @@ class TOnlineForm : public QWidget, public LinkObserver {
   QStatusBar* StatusBar = nullptr;
   QLabel* WorkModeText = nullptr;
   QLabel* Label14 = nullptr;
+  // The vehicle speed of the record on view, shown while the speed comes from a GPS receiver or
+  // a log carries it.
+  QLabel* VehicleSpeed = nullptr;
   QPushButton* AddOnline = nullptr;
 
   // Actions of the list "Online".
@@ -268,6 +275,11 @@ class TOnlineForm : public QWidget, public LinkObserver {
   QCPItemLine* m_cross = nullptr;
 
   bool m_connected = false;
+  // Telemetry can come: connected and identified. Without it the dials and the chart are
+  // veiled with "Нет связи" (not while a log plays).
+  bool m_linkUp = false;
+  NoLinkVeil* m_dialVeil = nullptr;
+  NoLinkVeil* m_chartVeil = nullptr;
   bool m_addConnected = false;
   bool m_analyzerOn = false;
   bool m_noGraph = false;

@@ -187,6 +187,11 @@ void TOnlineForm::buildExtras() {
   boxes->addStretch();
   auto* side = new QVBoxLayout;
   side->addLayout(readout);
+  VehicleSpeed = new QLabel(Extras);
+  VehicleSpeed->setObjectName(QStringLiteral("VehicleSpeed"));
+  VehicleSpeed->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  VehicleSpeed->hide();
+  side->addWidget(VehicleSpeed);
   side->addLayout(boxes);
   side->addStretch();
   grid->addLayout(side, 0, 1);

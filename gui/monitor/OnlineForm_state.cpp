@@ -83,6 +83,7 @@ void TOnlineForm::updateActionStates() {
   PauseA->setEnabled(playing);
   StopA->setEnabled(busy);
   PacketSlider->setEnabled(playing && isPaused());
+  showLinkState();
 }
 
 void TOnlineForm::AddOnlineClick() {

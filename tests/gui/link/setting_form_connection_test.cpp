@@ -19,7 +19,7 @@ TEST_F(SettingFormTest, StartsDisconnectedWithThePortNameShown) {
   EXPECT_TRUE(form->WriteFirmware->isEnabled());
   EXPECT_EQ(form->ZeltCOM->text(), QStringLiteral("COM3"));
   EXPECT_EQ(form->DSCOM->text(), QStringLiteral("COM1"));
-  EXPECT_TRUE(form->DSCOM->isHidden());
+  EXPECT_FALSE(form->DSCOM->isHidden());
   EXPECT_EQ(form->activePage(), QStringLiteral("DADSpeedSetting"));
   for (QWidget* w : {static_cast<QWidget*>(form->HandAngle), static_cast<QWidget*>(form->HandAngleValue),
                      static_cast<QWidget*>(form->TestCyl), static_cast<QWidget*>(form->TestCylNum),

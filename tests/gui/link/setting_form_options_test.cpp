@@ -114,8 +114,8 @@ TEST_F(SettingFormTest, ReadDataAfterConnectStartsTheReadAtIdentification) {
 }
 
 TEST_F(SettingFormTest, SpeedSourceBoxesExcludeEachOther) {
-  EXPECT_TRUE(form->GPSOn->isHidden());
-  EXPECT_TRUE(form->BKSpeedOn->isHidden());
+  EXPECT_FALSE(form->GPSOn->isHidden());
+  EXPECT_FALSE(form->BKSpeedOn->isHidden());
   form->GPSOn->click();
   EXPECT_FALSE(form->BKSpeedOn->isEnabled());
   EXPECT_FALSE(form->BKSpeedOn->isChecked());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "monitor/clock.h"
@@ -311,6 +314,61 @@ TEST(LiveTelemetry, AFrameFromTheControllerIsDecodedAndShown) {
   rig.context().link().TimerConnectTimer();  // silence: the link is lost
   EXPECT_TRUE(rig.form.PlayA->isEnabled());
   EXPECT_FALSE(rig.form.RecA->isEnabled());
+}
+
+}  // namespace
+}  // namespace zelt::test
+
+namespace zelt::test {
+namespace {
+
+TEST(LiveUpdate, TheVehicleSpeedIsShownWhileTheSpeedComesFromGps) {
+  LiveRig rig;
+  TelemetryRecord r = engineAt(2000);
+  r.vehicleSpeed = 41.5F;
+  rig.show(r);
+  EXPECT_TRUE(rig.form.VehicleSpeed->isHidden());
+
+  rig.setOptions([](DisplayOptions& o) { o.gpsOn = true; });
+  rig.show(r);
+  EXPECT_FALSE(rig.form.VehicleSpeed->isHidden());
+  const QString expected = QStringLiteral("Скорость: ") + QLocale::system().toString(41.5, 'f', 1) +
+                           QStringLiteral(" км/ч");
+  EXPECT_EQ(rig.form.VehicleSpeed->text(), expected);
+}
+
+}  // namespace
+}  // namespace zelt::test
+
+namespace zelt::test {
+namespace {
+
+QList<QWidget*> veils(TOnlineForm& form) {
+  return form.findChildren<QWidget*>(QStringLiteral("NoLinkVeil"));
+}
+
+bool allVeiled(TOnlineForm& form, bool veiled) {
+  const QList<QWidget*> found = veils(form);
+  return found.size() == 2 &&
+         std::all_of(found.begin(), found.end(), [veiled](QWidget* w) { return w->isHidden() == !veiled; });
+}
+
+TEST(LiveUpdate, WithoutTheLinkTheDialsAndTheChartAreVeiledUntilTheControllerIsBack) {
+  LiveRig rig;
+  EXPECT_TRUE(allVeiled(rig.form, true)) << "nothing connected yet";
+  rig.app.connectAndIdentify();
+  EXPECT_TRUE(allVeiled(rig.form, false));
+  rig.show(engineAt(2000));
+  EXPECT_TRUE(allVeiled(rig.form, false));
+
+  rig.context().link().TimerConnectTimer();  // 900 ms without a byte: the link is lost
+  EXPECT_TRUE(allVeiled(rig.form, true));
+
+  rig.app.receiveFrame(LinkRig::identPayload());  // back by itself
+  EXPECT_TRUE(allVeiled(rig.form, false));
+
+  rig.context().link().PortOFFClick();
+  EXPECT_TRUE(allVeiled(rig.form, true));
 }
 
 }  // namespace

@@ -24,4 +24,9 @@ inline constexpr const char* kStopHint = "Остановить запись ил
 inline constexpr const char* kRecHint = "Записать журнал";
 inline constexpr const char* kSliderHint = "Запись журнала на паузе: F9 — назад, F10 — вперёд";
 
+// The settings file could not be written while the program ran (its path follows in %1); said
+// once a run.
+inline constexpr const char* kSettingsNotSaved =
+    "Не удается сохранить настройки в файл %1. Изменения настроек этого сеанса могут быть потеряны.";
+
 }  // namespace zelt::shell_text

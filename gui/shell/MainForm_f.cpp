@@ -15,6 +15,7 @@
 #include "monitor/OnlineForm_f.h"
 #include "params/ParamsForm_f.h"
 #include "settings_file.h"
+#include "settings_saver.h"
 #include "text/link_texts.h"
 
 namespace zelt {
@@ -56,6 +57,18 @@ TMain::TMain(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
   Button5 = makeButton(QStringLiteral("Помощь"), ShowHelp_A);
 
   openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+  showMessage = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
+
+  // Settings are written as they change, not only at a clean exit: a crash or a flat battery
+  // in the car keeps them.
+  m_saver = new SettingsSaver(
+      m_app.settings(), [this] { saveAllSettings(); },
+      [this](const QString& text) {
+        if (showMessage) showMessage(text);
+      },
+      this);
+  connect(&m_app, &AppContext::optionsChanged, m_saver, &SettingsSaver::schedule);
+  connect(&m_app, &AppContext::portSettingsChanged, m_saver, &SettingsSaver::schedule);
 
   // Top centre of the screen; a stored position replaces it.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -86,6 +99,15 @@ void TMain::saveState() {
     s.setValue(QStringLiteral("Main/Button%1Tag").arg(i + 1), m_tags[static_cast<std::size_t>(i)]);
   }
   s.setValue("Main/VersionSettingFile", QStringLiteral("VersionSettingFile"));
+}
+
+void TMain::saveAllSettings() {
+  saveState();
+  if (m_app.UOZForm) m_app.UOZForm->saveState();
+  if (m_app.OnlineForm) m_app.OnlineForm->saveState();
+  if (m_app.ParamsForm) m_app.ParamsForm->saveState();
+  if (m_app.OnlineFormAdd) m_app.OnlineFormAdd->saveState();
+  if (m_app.SettingForm) m_app.SettingForm->saveState();
 }
 
 void TMain::reopenWindows() {
@@ -150,12 +172,8 @@ void TMain::closeEvent(QCloseEvent* event) {
   if (m_app.OnlineForm != nullptr) {
     m_app.OnlineForm->StopAExecute();
   }
-  saveState();
-  if (m_app.UOZForm) m_app.UOZForm->saveState();
-  if (m_app.OnlineForm) m_app.OnlineForm->saveState();
-  if (m_app.ParamsForm) m_app.ParamsForm->saveState();
-  if (m_app.OnlineFormAdd) m_app.OnlineFormAdd->saveState();
-  if (m_app.SettingForm) m_app.SettingForm->saveState();
+  m_saver->stop();
+  saveAllSettings();
   m_app.settings().sync();
   event->accept();
   QApplication::closeAllWindows();

@@ -4,10 +4,12 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 namespace zelt {
 
 class AppContext;
+class SettingsSaver;
 
 inline constexpr const char* kDocumentationUrl = "https://www.zelt.ru/dokumentaciya/";
 
@@ -24,6 +26,12 @@ class TMain : public QWidget {
   // After the splash: reopens the windows that were open at the last exit.
   void reopenWindows();
   void saveState();
+  // Every window's state into the settings file, as at the end of the program.
+  void saveAllSettings();
+  // Saves the settings a moment after each change while the program runs.
+  [[nodiscard]] SettingsSaver& settingsSaver() { return *m_saver; }
+  // Tells the user that the settings file cannot be written; replaceable for tests.
+  std::function<void(const QString&)> showMessage;
 
   QPushButton* Button1 = nullptr;  // "Показания системы "
   QPushButton* Button2 = nullptr;  // "Карты калибровок"
@@ -52,6 +60,7 @@ class TMain : public QWidget {
   AppContext& m_app;
   std::array<int, 5> m_tags{};
   bool m_closing = false;
+  SettingsSaver* m_saver = nullptr;
 };
 
 }  // namespace zelt

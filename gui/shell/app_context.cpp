@@ -55,11 +55,13 @@ QtSerialPort* AppContext::qtGpsPort() { return dynamic_cast<QtSerialPort*>(m_gps
 void AppContext::setPortSettings(const SerialSettings& settings) {
   m_portSettings = settings;
   applyPortSettings();
+  Q_EMIT portSettingsChanged();
 }
 
 void AppContext::setGpsSettings(const SerialSettings& settings) {
   m_gpsSettings = settings;
   applyPortSettings();
+  Q_EMIT portSettingsChanged();
 }
 
 void AppContext::setPortOverride(const QString& port, const QString& gpsPort) {

@@ -84,6 +84,8 @@ class AppContext : public QObject {
 
  Q_SIGNALS:
   void optionsChanged();
+  // The stored settings of the controller's or the GPS port changed.
+  void portSettingsChanged();
 
  private:
   void applyPortSettings();

@@ -19,6 +19,13 @@ inline constexpr const char* kFirmwareFailed = "Загузка прошивки 
 inline constexpr const char* kFirmwareDone = "Загрузка прошивки завершена успешно.";
 inline constexpr const char* kPortError = "Ошибка порта.";
 inline constexpr const char* kPortNotDefined = "Не определен";
+// Beside a stored port name that this system has no device for (the first start's "COM3" on
+// Linux, an adapter unplugged).
+inline constexpr const char* kPortMissing = " (нет такого порта в системе)";
+// The port setup dialog that comes up by itself when the port does not open: the port's name
+// in %1, the system's reason after it.
+inline constexpr const char* kPortOpenFailed = "Порт %1 не открывается";
+inline constexpr const char* kPortChooseAnother = "Выберите порт, к которому подключен блок.";
 inline constexpr const char* kDebugButtonMessage = "64";
 // A pair of the debug page's hex text that is not a number: prefix, the text, suffix.
 inline constexpr const char* kNotAnIntegerPrefix = "'";

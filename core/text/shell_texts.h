@@ -29,4 +29,8 @@ inline constexpr const char* kSliderHint = "Запись журнала на п�
 inline constexpr const char* kSettingsNotSaved =
     "Не удается сохранить настройки в файл %1. Изменения настроек этого сеанса могут быть потеряны.";
 
+// F1 found no browser to show the documentation; its address follows in %1.
+inline constexpr const char* kHelpNoBrowser =
+    "Не удалось открыть браузер. Справка по программе находится по адресу:\n%1";
+
 }  // namespace zelt::shell_text

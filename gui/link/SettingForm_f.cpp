@@ -11,6 +11,7 @@
 #include <span>
 
 #include "link/settings_options.h"
+#include "io/qt_serial_port.h"
 #include "port_setup_dialog.h"
 #include "settings_captions.h"
 #include "shell/MainForm_f.h"
@@ -40,6 +41,7 @@ TSettingForm::TSettingForm(AppContext& app, QWidget* parent) : QWidget(parent), 
   };
   runPortSetup = [this](SerialSettings& settings) {
     PortSetupDialog dialog(settings, this);
+    dialog.setReason(m_portSetupReason);
     if (dialog.exec() != QDialog::Accepted) {
       return false;
     }
@@ -194,8 +196,11 @@ void TSettingForm::applyPortSetup(SerialSettings settings) {
 }
 
 void TSettingForm::showPortNames() {
-  ZeltCOM->setText(m_app.effectivePortName());
-  DSCOM->setText(m_app.effectiveGpsPortName());
+  // A stored name this system has no device for is said to be missing, so the label never
+  // names a port the setup dialog does not offer without a word.
+  const auto shown = [](const QString& name) { return portExists(name) ? name : name + tr8(texts::kPortMissing); };
+  ZeltCOM->setText(shown(m_app.effectivePortName()));
+  DSCOM->setText(shown(m_app.effectiveGpsPortName()));
 }
 
 void TSettingForm::WriteFirmwareClick() {
@@ -389,7 +394,14 @@ void TSettingForm::onMessage(std::string_view text) {
 }
 
 void TSettingForm::onPortOpenFailed() {
+  // The dialog says why it came up: the port, and the system's reason when there is one.
+  QString reason = tr8(texts::kPortOpenFailed).arg(m_app.effectivePortName());
+  if (const QtSerialPort* qt = m_app.qtPort(); qt != nullptr && !qt->lastError().isEmpty()) {
+    reason += QStringLiteral(": ") + qt->lastError();
+  }
+  m_portSetupReason = reason + QStringLiteral(". ") + tr8(texts::kPortChooseAnother);
   PortSettingClick();
+  m_portSetupReason.clear();
 }
 
 void TSettingForm::onIdentified(std::string_view identText) {

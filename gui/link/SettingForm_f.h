@@ -51,6 +51,8 @@ class TSettingForm : public QWidget, public LinkObserver {
   void GPSOnClick();
   void BKSpeedOnClick();
   void GpsPortSettingClick();
+  // Why the port setup dialog on view came up by itself; empty when the user opened it.
+  [[nodiscard]] const QString& portSetupReason() const { return m_portSetupReason; }
   // The GPS status line anew (also every half second by itself).
   void showGpsState();
   void Button3Click();
@@ -161,6 +163,8 @@ class TSettingForm : public QWidget, public LinkObserver {
   void showPortNames();
   void applyPortSetup(SerialSettings settings);
   void applyGpsPortSetup(SerialSettings settings);
+  // Shown at the top of the port setup dialog when it comes up because the port did not open.
+  QString m_portSetupReason;
 
   AppContext& m_app;
 };

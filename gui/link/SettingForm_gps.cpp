@@ -5,6 +5,8 @@
 
 #include "SettingForm_f.h"
 #include "link/gps_status.h"
+#include "port_setup_dialog.h"
+#include "text/link_texts.h"
 #include "settings_captions.h"
 #include "shell/app_context.h"
 #include "text/gps_texts.h"
@@ -17,7 +19,7 @@ constexpr int kGpsStateRefreshMs = 500;
 }  // namespace
 
 void TSettingForm::addGpsControls(QWidget* page, QBoxLayout* layout) {
-  GpsPortName = new QLabel(m_app.effectiveGpsPortName(), page);
+  GpsPortName = new QLabel(page);
   GpsPortName->setObjectName(QStringLiteral("GpsPortName"));
   GpsPortSetting = new QPushButton(QString::fromUtf8(texts::kGpsPortSetting), page);
   GpsPortSetting->setObjectName(QStringLiteral("GpsPortSetting"));
@@ -50,7 +52,8 @@ void TSettingForm::showGpsState() {
   const zelt::GpsState state = gpsState(gps.enabled(), m_app.gpsPort().isOpen(), gps);
   const QString text = QString::fromStdString(gpsStateText(state, gps));
   if (GpsStateText->text() != text) GpsStateText->setText(text);
-  GpsPortName->setText(m_app.effectiveGpsPortName());
+  const QString port = m_app.effectiveGpsPortName();
+  GpsPortName->setText(portExists(port) ? port : port + QString::fromUtf8(texts::kPortMissing));
 }
 
 void TSettingForm::GpsPortSettingClick() {

@@ -59,6 +59,18 @@ QList<PortChoice> portChoices(const QList<PortChoice>& systemPorts, const QStrin
   return lasting + others;
 }
 
+bool portExists(const QString& name) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(name);
+  return true;
+#else
+  // A path may be an adapter unplugged for now or a pseudo-terminal: taken as it stands. A
+  // bare name is a device under /dev ("ttyUSB0"), or a Windows name ("COM3") that is none.
+  if (name.isEmpty() || name.startsWith(QLatin1Char('/'))) return true;
+  return QFileInfo::exists(QStringLiteral("/dev/") + name);
+#endif
+}
+
 QList<PortChoice> systemPortChoices() {
   QList<PortChoice> ports;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -161,7 +173,13 @@ PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent
   form->addRow(tr8(captions::kParity), Parity);
   form->addRow(tr8(captions::kStopBits), StopBits);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  Reason = new QLabel(this);
+  Reason->setObjectName(QStringLiteral("Reason"));
+  Reason->setWordWrap(true);
+  Reason->setStyleSheet(QStringLiteral("color: #b00000;"));
+  Reason->hide();
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Reason);
   layout->addLayout(form);
   layout->addWidget(Buttons);
 
@@ -169,6 +187,11 @@ PortSetupDialog::PortSetupDialog(const SerialSettings& settings, QWidget* parent
   connect(PortName, &QComboBox::editTextChanged, this, &PortSetupDialog::updateAcceptable);
   connect(BaudRate, &QComboBox::editTextChanged, this, &PortSetupDialog::updateAcceptable);
   updateAcceptable();
+}
+
+void PortSetupDialog::setReason(const QString& text) {
+  Reason->setText(text);
+  Reason->setVisible(!text.isEmpty());
 }
 
 qint32 PortSetupDialog::baudRate() const {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QList>
 
 #include "io/serial_settings.h"
@@ -20,6 +21,10 @@ struct PortChoice {
 // `byIdFolder` where that folder has a link to it (such a name survives a replug of a USB
 // adapter), those first, then the rest in the system's order.
 [[nodiscard]] QList<PortChoice> portChoices(const QList<PortChoice>& systemPorts, const QString& byIdFolder);
+// False for a bare port name with no device of that name on this system, such as the first
+// start's "COM3" outside Windows; a path counts as present (an adapter may be unplugged now).
+[[nodiscard]] bool portExists(const QString& name);
+
 // The serial ports this system has (pseudo-terminals are never among them).
 [[nodiscard]] QList<PortChoice> systemPortChoices();
 
@@ -43,6 +48,10 @@ class PortSetupDialog : public QDialog {
   QComboBox* Parity = nullptr;
   QComboBox* StopBits = nullptr;
   QDialogButtonBox* Buttons = nullptr;
+  // Why the dialog came up by itself (the port would not open), above the fields; hidden
+  // when the user opened the dialog.
+  QLabel* Reason = nullptr;
+  void setReason(const QString& text);
 
  private:
   void updateAcceptable();

@@ -16,7 +16,9 @@
 #include "params/ParamsForm_f.h"
 #include "settings_file.h"
 #include "settings_saver.h"
+#include "window_keeper.h"
 #include "text/link_texts.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 
@@ -56,7 +58,7 @@ TMain::TMain(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
   Button4 = makeButton(QStringLiteral("Настройки"), ShowSetting_a);
   Button5 = makeButton(QStringLiteral("Помощь"), ShowHelp_A);
 
-  openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+  openUrl = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
   showMessage = [this](const QString& text) { QMessageBox::warning(this, QString(), text); };
 
   // Settings are written as they change, not only at a clean exit: a crash or a flat battery
@@ -68,6 +70,7 @@ TMain::TMain(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
       },
       this);
   connect(&m_app, &AppContext::optionsChanged, m_saver, &SettingsSaver::schedule);
+  new WindowKeeper(this);
   connect(&m_app, &AppContext::portSettingsChanged, m_saver, &SettingsSaver::schedule);
 
   // Top centre of the screen; a stored position replaces it.
@@ -147,8 +150,9 @@ void TMain::ShowSetting_aExecute() {
 }
 
 void TMain::ShowHelp_AExecute() {
-  if (openUrl) {
-    openUrl(QString::fromLatin1(kDocumentationUrl));
+  const QString url = QString::fromLatin1(kDocumentationUrl);
+  if (openUrl && !openUrl(url) && showMessage) {
+    showMessage(QString::fromUtf8(shell_text::kHelpNoBrowser).arg(url));
   }
 }
 

@@ -44,8 +44,9 @@ class TMain : public QWidget {
   QAction* ShowSetting_a = nullptr;
   QAction* ShowHelp_A = nullptr;
 
-  // Opens the documentation page; replaceable so tests need no browser.
-  std::function<void(const QString&)> openUrl;
+  // Opens the documentation page, false when no browser took it; replaceable so tests need
+  // no browser.
+  std::function<bool(const QString&)> openUrl;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -17,8 +17,9 @@ TEST_F(SettingFormTest, StartsDisconnectedWithThePortNameShown) {
   EXPECT_FALSE(form->PortOFF->isEnabled());
   EXPECT_TRUE(form->PortSetting->isEnabled());
   EXPECT_TRUE(form->WriteFirmware->isEnabled());
-  EXPECT_EQ(form->ZeltCOM->text(), QStringLiteral("COM3"));
-  EXPECT_EQ(form->DSCOM->text(), QStringLiteral("COM1"));
+  // The first start's Windows names are no devices here, and the labels say so.
+  EXPECT_EQ(form->ZeltCOM->text(), QStringLiteral("COM3") + u8(texts::kPortMissing));
+  EXPECT_EQ(form->DSCOM->text(), QStringLiteral("COM1") + u8(texts::kPortMissing));
   EXPECT_FALSE(form->DSCOM->isHidden());
   EXPECT_EQ(form->activePage(), QStringLiteral("DADSpeedSetting"));
   for (QWidget* w : {static_cast<QWidget*>(form->HandAngle), static_cast<QWidget*>(form->HandAngleValue),
@@ -122,6 +123,13 @@ TEST_F(SettingFormTest, MissingPortShowsTheSetupDialogAndStaysDisconnected) {
   app->port->refuseOpen = true;
   form->PortON->click();
   EXPECT_EQ(portSetupShown, 1);
+  // The dialog says why it came up, and which port would not open.
+  ASSERT_EQ(portSetupReasons.size(), 1);
+  EXPECT_TRUE(portSetupReasons.front().startsWith(QStringLiteral("Порт COM3 не открывается")))
+      << portSetupReasons.front().toStdString();
+  EXPECT_TRUE(portSetupReasons.front().endsWith(u8(texts::kPortChooseAnother)));
+  form->PortSetting->click();
+  EXPECT_TRUE(portSetupReasons.back().isEmpty()) << "opened by the user: no reason";
   EXPECT_TRUE(form->PortON->isEnabled());
   EXPECT_FALSE(form->PortOFF->isEnabled());
   EXPECT_TRUE(app->port->writtenData().empty());
@@ -130,7 +138,7 @@ TEST_F(SettingFormTest, MissingPortShowsTheSetupDialogAndStaysDisconnected) {
   // A port chosen in the dialog is kept and shown.
   portSetupAnswer = QStringLiteral("/dev/ttyUSB7");
   form->PortON->click();
-  EXPECT_EQ(portSetupShown, 2);
+  EXPECT_EQ(portSetupShown, 3);
   EXPECT_EQ(context().portSettings().portName, QStringLiteral("/dev/ttyUSB7"));
   EXPECT_EQ(form->ZeltCOM->text(), QStringLiteral("/dev/ttyUSB7"));
 }

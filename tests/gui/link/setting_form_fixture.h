@@ -33,8 +33,9 @@ class SettingFormTest : public ::testing::Test {
 
   void hook(TSettingForm& f) {
     f.showMessage = [this](const QString& text) { messages << text; };
-    f.runPortSetup = [this](SerialSettings& settings) {
+    f.runPortSetup = [this, &f](SerialSettings& settings) {
       ++portSetupShown;
+      portSetupReasons << f.portSetupReason();
       if (!portSetupAnswer.isEmpty()) {
         settings.portName = portSetupAnswer;
         return true;
@@ -71,6 +72,8 @@ class SettingFormTest : public ::testing::Test {
   TSettingForm* form = nullptr;
   QStringList messages;
   int portSetupShown = 0;
+  // Why each port setup dialog came up by itself (empty: the user opened it).
+  QStringList portSetupReasons;
   QString portSetupAnswer;
   QString firmwareFile;
   QStringList warnings;       // the firmware warnings shown

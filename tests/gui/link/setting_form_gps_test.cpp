@@ -17,7 +17,7 @@ TEST_F(SettingFormTest, TheGpsControlsAreOfferedWithThePortAndItsState) {
                      static_cast<QWidget*>(form->GpsStateText)}) {
     EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
   }
-  EXPECT_EQ(form->GpsPortName->text(), QStringLiteral("COM1"));
+  EXPECT_EQ(form->GpsPortName->text(), QStringLiteral("COM1") + u8(texts::kPortMissing));
   EXPECT_EQ(form->GpsStateText->text(), u8(texts::kGpsStateOff));
 
   form->GPSOn->click();

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
+#include "monitor/OnlineForm_f.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
 #include "shell/settings_saver.h"
@@ -55,6 +58,28 @@ TEST(SettingsSaver, AFileThatCannotBeWrittenIsReportedOnce) {
   }
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages.front().contains(file)) << messages.front().toStdString();
+}
+
+}  // namespace
+}  // namespace zelt::test
+
+namespace zelt::test {
+namespace {
+
+TEST(WindowKeeper, AWindowShownWithItsTitleBarAboveTheScreenIsMovedOntoIt) {
+  TestApp app;
+  QWidget& window = *app.context().OnlineForm;
+  window.move(100, -60);
+  window.show();
+  QTest::qWait(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().top() >= 0; }, 2000));
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_GE(window.frameGeometry().top(), area.top());
+  EXPECT_EQ(window.frameGeometry().left(), 100) << "only as far as needed";
+
+  // A window moved there later comes back as well.
+  window.move(100, -200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().top() >= 0; }, 2000));
 }
 
 }  // namespace

@@ -222,9 +222,22 @@ TEST(Startup, AnErrorThatEscapesTheStartIsShownAndWritten) {
 TEST(Startup, HelpOpensTheDocumentationPage) {
   TestApp app;
   QString opened;
-  app.context().Main->openUrl = [&](const QString& url) { opened = url; };
+  QStringList messages;
+  app.context().Main->showMessage = [&](const QString& text) { messages << text; };
+  app.context().Main->openUrl = [&](const QString& url) {
+    opened = url;
+    return true;
+  };
   app.context().Main->ShowHelp_A->trigger();
   EXPECT_TRUE(opened.endsWith(QStringLiteral("/dokumentaciya/")));
+  EXPECT_TRUE(messages.isEmpty());
+
+  // No browser to open it: the user is told where the help is.
+  app.context().Main->openUrl = [](const QString&) { return false; };
+  app.context().Main->ShowHelp_A->trigger();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.front().contains(QStringLiteral("https://www.zelt.ru/dokumentaciya/")))
+      << messages.front().toStdString();
 }
 
 TEST(Startup, QuittingWhileConnectedClosesThePort) {

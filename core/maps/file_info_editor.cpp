@@ -97,7 +97,7 @@ FileInfoStoreResult FileInfoEditor::store() {
   m_map.setFieldText(FileInfoField::Author, trimBlanks(m_author));
   m_map.setFieldText(FileInfoField::Vehicle, vehicle);
   m_map.setPasswordCode(passwordCode);
-  return {true, std::string(kFileInfoStoredText)};
+  return {true, std::string(kFileInfoStoredText) + std::string(kFileInfoStoredWhere)};
 }
 
 }  // namespace zelt

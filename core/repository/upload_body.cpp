@@ -20,10 +20,35 @@ bool uploadInfoComplete(const UploadFileInfo& info) {
          !trimRepositoryText(info.note).empty() && !trimRepositoryText(info.engineVolume).empty();
 }
 
+std::vector<std::string> blankUploadFields(const UploadFileInfo& info) {
+  const std::pair<const std::string*, std::string_view> fields[] = {
+      {&info.author, kUploadFieldAuthor},
+      {&info.vehicle, kUploadFieldVehicle},
+      {&info.engineVolume, kUploadFieldEngineVolume},
+      {&info.note, kUploadFieldNote},
+  };
+  std::vector<std::string> blank;
+  for (const auto& [value, caption] : fields) {
+    if (trimRepositoryText(*value).empty()) blank.emplace_back(caption);
+  }
+  return blank;
+}
+
+std::string uploadInfoMissingText(const UploadFileInfo& info) {
+  std::string text(kRepositoryFillFileInfo);
+  const std::vector<std::string> blank = blankUploadFields(info);
+  if (blank.empty()) return text;
+  text += kUploadBlankFieldsPrefix;
+  for (std::size_t i = 0; i < blank.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + blank[i];
+  }
+  return text + ".";
+}
+
 UploadBody buildUploadBody(const UploadFileInfo& info, std::span<const std::uint8_t> mapImage) {
   UploadBody result;
   if (!uploadInfoComplete(info)) {
-    result.error = std::string(kRepositoryFillFileInfo);
+    result.error = uploadInfoMissingText(info);
     return result;
   }
   if (mapImage.size() != kUploadMapImageSize) {

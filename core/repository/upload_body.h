@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "util/bytes.h"
@@ -34,6 +35,11 @@ struct UploadBody {
 
 // The author, vehicle make, note and engine volume must all hold more than white space.
 [[nodiscard]] bool uploadInfoComplete(const UploadFileInfo& info);
+// The captions of the fields that are blank, in the bulk window's order of the four: "Автор",
+// "Транспортное средство", "Объем двигателя", "Примечание".
+[[nodiscard]] std::vector<std::string> blankUploadFields(const UploadFileInfo& info);
+// The refusal of an upload with blank fields: the request to fill them, naming them.
+[[nodiscard]] std::string uploadInfoMissingText(const UploadFileInfo& info);
 
 // The upload body: the decimal length L of the header, the header of L characters
 //   "$#" author "$#" vehicle "$#" note "$#" volume "$#" magic "$#" password "$"

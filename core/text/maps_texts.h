@@ -86,6 +86,9 @@ inline constexpr std::string_view kAutoBuildEndCurvesWarning =
     "Внимание! Расходы №1 и №16 не перестраиваются, так как являются конечными расходами.";
 inline constexpr std::string_view kAutoBuildDoneText = "Выбранные расходы перестроены.";
 inline constexpr std::string_view kFileInfoStoredText = "Данные сохранены";
+// After it: where they went. Only into the map in memory; "сохранены" alone read as a file saved.
+inline constexpr std::string_view kFileInfoStoredWhere =
+    " в карту в памяти. В файл они попадут, когда карта будет сохранена.";
 inline constexpr std::string_view kFileInfoNotStoredText = "Данные не сохранены,повторите еще раз";
 
 // Selective loading window.

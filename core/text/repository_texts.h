@@ -12,6 +12,12 @@ inline constexpr std::string_view kRepositoryWrongVersion =
 inline constexpr std::string_view kRepositoryUploadQuestion =
     "Вы уверены в передаче текущих настроек в хранилище, данные файла указаны корректно?";
 inline constexpr std::string_view kRepositoryFillFileInfo = "Заполните дополнительные данные по файлу.";
+// After it, the blank fields by the captions of the bulk window, where they are filled.
+inline constexpr std::string_view kUploadBlankFieldsPrefix = " Не заполнено (окно «Дополнительные настройки карт УОЗ»): ";
+inline constexpr std::string_view kUploadFieldAuthor = "Автор";
+inline constexpr std::string_view kUploadFieldVehicle = "Транспортное средство";
+inline constexpr std::string_view kUploadFieldEngineVolume = "Объем двигателя";
+inline constexpr std::string_view kUploadFieldNote = "Примечание";
 inline constexpr std::string_view kRepositoryUploadDone = "Данные удачно переданы в хранилище";
 inline constexpr std::string_view kRepositoryFileExists =
     "Файл с такими характеристиками уже существует в хранилище.";

@@ -65,7 +65,7 @@ void TUOZForm::buildChart() {
   SelectedMarker = plot->addGraph();
   styleMarker(SelectedMarker, QCPScatterStyle::ssCircle, QPen(Qt::black, 2), Qt::green, 5);
   LiveMarker = plot->addGraph();
-  styleMarker(LiveMarker, QCPScatterStyle::ssDiamond, QPen(m_liveColour, 1), m_liveColour, 5);
+  styleMarker(LiveMarker, QCPScatterStyle::ssDiamond, QPen(Qt::black, 1), m_liveColour, 11);
   LiveMarker->setVisible(false);
 
   connect(plot, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { GraphUOZMouseDown(e); });
@@ -244,7 +244,7 @@ void TUOZForm::UOZVisibleAExecute() {
 
 void TUOZForm::setLiveMarkerColour(const QColor& colour) {
   m_liveColour = colour;
-  styleMarker(LiveMarker, QCPScatterStyle::ssDiamond, QPen(colour, 1), colour, 5);
+  styleMarker(LiveMarker, QCPScatterStyle::ssDiamond, QPen(Qt::black, 1), colour, 11);
   GraphUOZ->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -194,11 +194,26 @@ void TOnlineForm::setUpAnalyzerChart() {
       {"CH7", QColor(255, 0, 128)},
       {"CH8", QColor(255, 128, 0)},
   };
+  int band = 0;
   for (const auto& [title, color] : channels) {
     DepthGraph* g = makeSeries(plot, plot->yAxis, QString::fromUtf8(title) + QStringLiteral("_A"),
                                QString::fromUtf8(title), color, 2);
     g->setLineStyle(QCPGraph::lsStepLeft);
     m_analyzerSeries.append(g);
+    // Each trace's name at the left end of its band, in its colour: the axis alone gives only
+    // numbers, and eight bands of steps are hard to tell apart.
+    auto* name = new QCPItemText(plot);
+    name->setObjectName(QString::fromUtf8(title) + QStringLiteral("_Name"));
+    name->setClipToAxisRect(true);
+    name->position->setType(QCPItemPosition::ptPlotCoords);
+    name->position->setCoords(0.3, 2 * band + 0.5);
+    name->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    name->setText(QString::fromUtf8(title));
+    name->setColor(color == QColor(255, 0, 128) ? QColor(200, 0, 100) : color);
+    QFont bold = plot->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    ++band;
   }
   DepthGraph* adc =
       makeSeries(plot, plot->yAxis2, QStringLiteral("ADC"), QStringLiteral("ADC"), Qt::yellow, 1);

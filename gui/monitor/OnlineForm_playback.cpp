@@ -153,8 +153,9 @@ void TOnlineForm::setSliderValue(std::int64_t value) {
 }
 
 void TOnlineForm::showSliderCaption(int value) {
-  // The caption tells the position in a loaded log; an oscillogram's is not shown.
-  const bool shown = !m_app.options().oscill && PacketSlider->maximum() > 0;
+  // The caption tells the position in a log while it plays; an oscillogram's is not shown, and
+  // a finished or stopped playback leaves no "запись 0 из N" behind.
+  const bool shown = !m_app.options().oscill && PacketSlider->maximum() > 0 && isPlaying();
   const QString count = QString::number(PacketSlider->maximum());
   const QString text = QString::fromUtf8(shell_text::kRecordOfCount);
   if (shown) {

@@ -250,7 +250,7 @@ void TRepozit::SaveDataRClick() {
   info.note = map.fieldText(FileInfoField::Note);
   info.engineVolume = map.fieldText(FileInfoField::EngineVolume);
   if (!uploadInfoComplete(info)) {
-    showMessage(text(kRepositoryFillFileInfo));
+    showMessage(QString::fromStdString(uploadInfoMissingText(info)));
     return;
   }
   // The map goes out with the parameters the parameters window shows, as a saved file does.

@@ -74,7 +74,7 @@ TEST(FileInfoEditor, StoreWritesTrimmedFieldsAndTheCodedPassword) {
   editor.setPassword("12345678");
   const FileInfoStoreResult result = editor.store();
   EXPECT_TRUE(result.ok);
-  EXPECT_EQ(result.message, kFileInfoStoredText);
+  EXPECT_EQ(result.message, "Данные сохранены в карту в памяти. В файл они попадут, когда карта будет сохранена.");
   EXPECT_EQ(map.fieldText(FileInfoField::Author), "PETROV");
   EXPECT_EQ(map.fieldText(FileInfoField::Note), "\xC7\xE8\xEC\xE0");
   EXPECT_EQ(headerBytes(map, 193, 5), (Bytes{'5', '0', 0, ' ', ' '}));

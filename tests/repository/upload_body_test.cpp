@@ -65,19 +65,26 @@ TEST(UploadBody, IncompleteFileInfoIsRefusedBeforeAnythingIsBuilt) {
     const char* what;
     std::string UploadFileInfo::*field;
     const char* value;
+    const char* named;
   };
-  const Case cases[] = {{"author of spaces", &UploadFileInfo::author, "   "},
-                        {"no vehicle", &UploadFileInfo::vehicle, ""},
-                        {"note of a tab", &UploadFileInfo::note, "\t"},
-                        {"no volume", &UploadFileInfo::engineVolume, ""}};
+  const Case cases[] = {{"author of spaces", &UploadFileInfo::author, "   ", "Автор"},
+                        {"no vehicle", &UploadFileInfo::vehicle, "", "Транспортное средство"},
+                        {"note of a tab", &UploadFileInfo::note, "\t", "Примечание"},
+                        {"no volume", &UploadFileInfo::engineVolume, "", "Объем двигателя"}};
   for (const auto& c : cases) {
     UploadFileInfo info = ivan();
     info.*(c.field) = c.value;
     const UploadBody body = buildUploadBody(info, mapImage());
     EXPECT_FALSE(body.ok) << c.what;
-    EXPECT_EQ(body.error, "Заполните дополнительные данные по файлу.") << c.what;
+    EXPECT_EQ(body.error, std::string("Заполните дополнительные данные по файлу. Не заполнено (окно «Дополнительные "
+                                      "настройки карт УОЗ»): ") +
+                              c.named + ".")
+        << c.what;
     EXPECT_TRUE(body.body.empty()) << c.what;
   }
+  UploadFileInfo blank;
+  EXPECT_EQ(blankUploadFields(blank),
+            (std::vector<std::string>{"Автор", "Транспортное средство", "Объем двигателя", "Примечание"}));
   UploadFileInfo noPassword = ivan();
   EXPECT_TRUE(uploadInfoComplete(noPassword));
 }

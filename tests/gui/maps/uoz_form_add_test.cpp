@@ -270,7 +270,8 @@ TEST_F(BulkWindow, FileInfoRoundTrip) {
     typeText(add.Pass, "abc");
     add.SaveDataAdd->click();
   });
-  EXPECT_EQ(script.messages, QStringList{"Данные сохранены"});
+  EXPECT_EQ(script.messages,
+            QStringList{"Данные сохранены в карту в памяти. В файл они попадут, когда карта будет сохранена."});
   MapImage& map = app.context().map();
   EXPECT_EQ(cp1251ToUtf8(map.fieldText(FileInfoField::Author)), "ПЕТРОВ A.");
   EXPECT_EQ(cp1251ToUtf8(map.fieldText(FileInfoField::Vehicle)), "ВАЗ");

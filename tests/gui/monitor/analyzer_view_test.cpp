@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <qcustomplot.h>
+
 #include <QFile>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -145,6 +147,24 @@ TEST(AnalyzerView, AnOscillogramPlaysIntoTheChartAndRebuildsWhenPaused) {
   EXPECT_DOUBLE_EQ(rig.form.analyzerChannel(0)[1], 1);  // sample 10
   rig.form.StopAExecute();
   EXPECT_FALSE(rig.form.isPlaying());
+}
+
+}  // namespace
+}  // namespace zelt::test
+
+namespace zelt::test {
+namespace {
+
+TEST(AnalyzerView, EachBandIsNamedInItsTracesColour) {
+  AnalyzerRig rig;
+  QCustomPlot* plot = rig.form.AnalysOnline;
+  for (int k = 0; k < 8; ++k) {
+    const QString title = QStringLiteral("CH%1").arg(k + 1);
+    auto* name = plot->findChild<QCPItemText*>(title + QStringLiteral("_Name"));
+    ASSERT_NE(name, nullptr) << title.toStdString();
+    EXPECT_EQ(name->text(), title);
+    EXPECT_DOUBLE_EQ(name->position->value(), 2 * k + 0.5) << "in the middle of its band";
+  }
 }
 
 }  // namespace

@@ -171,6 +171,7 @@ TEST(LogPlayback, PlaysByItselfOnTheTimerUntilTheEndOfTheFile) {
   EXPECT_FLOAT_EQ(rig.dial("RPM").position(), 50);  // the last record stays on view
   EXPECT_TRUE(rig.form.PlayA->isEnabled());
   EXPECT_EQ(rig.form.PacketSlider->value(), 0);
+  EXPECT_TRUE(rig.form.PacketCaption->isHidden()) << "no \"запись 0 из 5\" after the end";
 }
 
 TEST(LogPlayback, PlayAAsksForTheFileWithTheFilterOfTheMode) {

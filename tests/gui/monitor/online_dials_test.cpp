@@ -94,6 +94,9 @@ TEST(LiveDials, TheMapsLiveMarkerTakesTheAdvanceDialsColour) {
   LiveRig rig;
   TUOZForm& map = *rig.context().UOZForm;
   EXPECT_EQ(map.liveMarkerColour(), QColor(255, 0, 0));  // the dial's design colour, red
+  // Big enough to find on the chart among the curve's own points, with an outline.
+  EXPECT_GE(map.LiveMarker->scatterStyle().size(), 9);
+  EXPECT_EQ(map.LiveMarker->scatterStyle().pen().color(), QColor(Qt::black));
   rig.nextColor = QColor(10, 200, 30);
   QTest::mouseClick(&rig.dial("UOZ"), Qt::RightButton);
   EXPECT_EQ(map.liveMarkerColour(), QColor(10, 200, 30));

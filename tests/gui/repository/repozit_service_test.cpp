@@ -125,7 +125,8 @@ TEST_F(RepozitOnService, UploadIsRefusedForBlankAuthorThenStoredThenRefusedAsExi
 
   w.SaveDataR->click();
   EXPECT_EQ(rig.questions, QStringList{qtext(kRepositoryUploadQuestion)});
-  EXPECT_EQ(rig.messages, QStringList{qtext(kRepositoryFillFileInfo)});
+  EXPECT_EQ(rig.messages, QStringList{qtext(kRepositoryFillFileInfo) +
+                                      QStringLiteral(" Не заполнено (окно «Дополнительные настройки карт УОЗ»): Автор.")});
   EXPECT_FALSE(w.busy());
   EXPECT_FALSE(rig.tempFileLeft());
 

@@ -170,7 +170,6 @@ bool LogOverview::open(const std::filesystem::path& path, std::string& error, co
   m_headerSize = stream.hasCalibration() ? kLogHeaderWithCalibration : kLogHeaderWithoutCalibration;
   const std::uint64_t start = kLogMagicSize + m_headerSize;
   if (stream.fileSize() > start) m_trailing = (stream.fileSize() - start) % kTelemetryRecordSize;
-  if (stream.fileSize() < start) m_notes.emplace_back(kLogViewTooShort);
 
   auto& bottom = m_levels.emplace_back();
   bottom.reserve(static_cast<std::size_t>(m_count / kBottomBucket + 16));

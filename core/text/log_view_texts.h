@@ -17,8 +17,6 @@ inline constexpr std::string_view kLogViewDamagedTimes =
 inline constexpr std::string_view kLogViewReadStopped =
     "Журнал прочитан не до конца: файл перестал читаться после записи %1.";
 inline constexpr std::string_view kLogViewEmpty = "В журнале нет ни одной целой записи.";
-inline constexpr std::string_view kLogViewTooShort =
-    "Файл короче заголовка журнала: в нём нет ни одной записи.";
 
 // Channels the viewer draws, in the order of `ViewChannel`.
 inline constexpr std::array<std::string_view, 7> kViewChannelTexts = {

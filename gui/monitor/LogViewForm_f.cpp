@@ -351,6 +351,11 @@ void TLogViewForm::fillValues() {
   ShowOnMapB->setEnabled(m_cursor[0].has_value());
 }
 
+void TLogViewForm::redrawNow() {
+  refresh();
+  Chart->replot();
+}
+
 void TLogViewForm::saveScreenshot(const QString& file) {
   refresh();
   Chart->replot();

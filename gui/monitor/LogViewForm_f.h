@@ -63,6 +63,8 @@ class TLogViewForm : public QWidget {
   // Shows the point of the map the first cursor's record ran on in the map editor.
   void showCursorOnMap();
   void saveScreenshot(const QString& file);
+  // Draws the view now: its data and a full replot of the charts.
+  void redrawNow();
 
   std::function<QStringList(QWidget* parent)> chooseLogs;
 

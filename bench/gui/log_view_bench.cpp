@@ -115,7 +115,8 @@ void BM_ViewerFrame(benchmark::State& state) {
     if (viewer->viewEnd() - viewer->viewStart() < 2) viewer->setView(0, whole);
     viewer->redrawNow();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   viewer->close();
 }
 BENCHMARK(BM_ViewerFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -123,7 +124,8 @@ BENCHMARK(BM_ViewerFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   g_dir = std::make_unique<QTemporaryDir>();
   const char* mb = std::getenv("ZELT_BENCH_LOG_MB");

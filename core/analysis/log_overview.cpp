@@ -33,8 +33,8 @@ float f32At(const std::uint8_t* p) {
   return std::bit_cast<float>(u32At(p));
 }
 double f64At(const std::uint8_t* p) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(u32At(p)) |
-                               static_cast<std::uint64_t>(u32At(p + 4)) << 32);
+  return std::bit_cast<double>(static_cast<std::uint64_t>(u32At(p)) | static_cast<std::uint64_t>(u32At(p + 4))
+                                                                          << 32);
 }
 
 // The record's time in seconds, or NaN when the time is damaged.
@@ -298,8 +298,8 @@ const LogOverview::Segment* LogOverview::segmentOf(std::int64_t index) const {
   return index <= it->last ? &*it : nullptr;
 }
 
-void LogOverview::accumulateRecords(std::int64_t first, std::int64_t last, double x0, double width, int columns,
-                                    std::vector<Column>& cols, std::int64_t& read) {
+void LogOverview::accumulateRecords(std::int64_t first, std::int64_t last, double x0, double width,
+                                    int columns, std::vector<Column>& cols, std::int64_t& read) {
   auto seg = std::lower_bound(m_segments.begin(), m_segments.end(), first,
                               [](const Segment& s, std::int64_t i) { return s.last < i; });
   bool pastEnd = false;
@@ -341,8 +341,10 @@ OverviewView LogOverview::view(double x0, double x1, int columns) {
 
   // The buckets that overlap the window, one more on either side.
   const auto window = [&](const std::vector<Bucket>& level) {
-    auto lo = std::lower_bound(level.begin(), level.end(), x0, [](const Bucket& b, double x) { return b.xEnd < x; });
-    auto hi = std::upper_bound(level.begin(), level.end(), x1, [](double x, const Bucket& b) { return x < b.xStart; });
+    auto lo = std::lower_bound(level.begin(), level.end(), x0,
+                               [](const Bucket& b, double x) { return b.xEnd < x; });
+    auto hi = std::upper_bound(level.begin(), level.end(), x1,
+                               [](double x, const Bucket& b) { return x < b.xStart; });
     if (lo != level.begin()) --lo;
     if (hi != level.end()) ++hi;
     return std::pair{lo, hi};
@@ -363,7 +365,8 @@ OverviewView LogOverview::view(double x0, double x1, int columns) {
   } else {
     int level = 0;
     const double perColumn = static_cast<double>(held) / columns;
-    for (double size = kBottomBucket * kFanOut; level + 1 < levels() && size <= 2 * perColumn; size *= kFanOut) {
+    for (double size = kBottomBucket * kFanOut; level + 1 < levels() && size <= 2 * perColumn;
+         size *= kFanOut) {
       ++level;
     }
     out.level = level;
@@ -444,15 +447,16 @@ std::optional<LogOverview::Reading> LogOverview::readingOfRecord(std::int64_t in
   Reading reading;
   reading.index = index;
   reading.x = seg->x0 + (secondsOf(m_scratch.data()) - seg->origin);
-  reading.record = TelemetryRecord::fromBytes(std::span<const std::uint8_t, kTelemetryRecordSize>(
-      m_scratch.data(), kTelemetryRecordSize));
+  reading.record = TelemetryRecord::fromBytes(
+      std::span<const std::uint8_t, kTelemetryRecordSize>(m_scratch.data(), kTelemetryRecordSize));
   return reading;
 }
 
 std::optional<LogOverview::Reading> LogOverview::readingAt(double x) {
   if (m_levels.empty() || m_levels.front().empty()) return std::nullopt;
   const auto& bottom = m_levels.front();
-  auto it = std::lower_bound(bottom.begin(), bottom.end(), x, [](const Bucket& b, double v) { return b.xEnd < v; });
+  auto it =
+      std::lower_bound(bottom.begin(), bottom.end(), x, [](const Bucket& b, double v) { return b.xEnd < v; });
   std::optional<Reading> best;
   double bestDistance = std::numeric_limits<double>::infinity();
   // The nearest record lies in the first bucket that reaches `x` or in the one before it.
@@ -465,8 +469,8 @@ std::optional<LogOverview::Reading> LogOverview::readingAt(double x) {
       if (std::abs(rx - x) < bestDistance) {
         bestDistance = std::abs(rx - x);
         best = Reading{b->first + k, rx,
-                       TelemetryRecord::fromBytes(std::span<const std::uint8_t, kTelemetryRecordSize>(
-                           r, kTelemetryRecordSize))};
+                       TelemetryRecord::fromBytes(
+                           std::span<const std::uint8_t, kTelemetryRecordSize>(r, kTelemetryRecordSize))};
       }
     }
   }

@@ -85,7 +85,7 @@ struct OverviewView {
   std::array<ChannelTrace, kViewChannelCount> channels;
   std::array<std::vector<BandInterval>, kViewLampCount> lamps;  // lamps on
   std::vector<BandInterval> modes;                              // work mode, the highest in a column
-  int level = -1;             // pyramid level read; -1: the records themselves
+  int level = -1;                // pyramid level read; -1: the records themselves
   std::int64_t recordsRead = 0;  // records read from the file for this view
 };
 

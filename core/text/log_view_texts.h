@@ -27,8 +27,8 @@ inline constexpr std::array<std::string_view, 7> kViewChannelUnits = {
 };
 // Lamp bands, in the order of `ViewLamp`.
 inline constexpr std::array<std::string_view, 8> kViewLampTexts = {
-    "Ограничение оборотов", "Концевик ХХ", "Выход ЭПХХ", "Силовой выход",
-    "Ограничение УОЗ",      "Ошибка ДАД", "Сбой синхронизации", "Сброс WDT",
+    "Ограничение оборотов", "Концевик ХХ", "Выход ЭПХХ",         "Силовой выход",
+    "Ограничение УОЗ",      "Ошибка ДАД",  "Сбой синхронизации", "Сброс WDT",
 };
 inline constexpr std::string_view kViewLampsText = "Лампы";
 inline constexpr std::string_view kViewModeText = "Режим";

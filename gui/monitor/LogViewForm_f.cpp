@@ -115,7 +115,8 @@ void TLogViewForm::startNext() {
       std::string error;
       if (!cellMoments(file, *job->cell, job->spans, error, cancel.get())) job->spans.clear();
     }
-    QMetaObject::invokeMethod(this, [this] { takeOpened(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { takeOpened(); }, Qt::QueuedConnection);
   });
 }
 
@@ -213,7 +214,8 @@ void TLogViewForm::showRecords(const QString& file, std::int64_t first, std::int
 }
 
 void TLogViewForm::showCellMoments(const QString& file, const CellIndex& cell) {
-  openLogs({file + QStringLiteral("\t%1,%2,%3").arg(cell.characteristic).arg(cell.loadCurve).arg(cell.point)});
+  openLogs(
+      {file + QStringLiteral("\t%1,%2,%3").arg(cell.characteristic).arg(cell.loadCurve).arg(cell.point)});
 }
 
 void TLogViewForm::nextMoment() {
@@ -314,7 +316,8 @@ void TLogViewForm::fillValues() {
   Values->setVerticalHeaderLabels(rows);
   CalibrationSet logMap;
   const CalibrationSet* map = &m_app.map().calibration();
-  if (log != nullptr && log->hasCalibration() && logMap.setFromCurveArrayImage(log->calibrationImage())) map = &logMap;
+  if (log != nullptr && log->hasCalibration() && logMap.setFromCurveArrayImage(log->calibrationImage()))
+    map = &logMap;
   for (int col = 0; col < 2; ++col) {
     const auto& reading = m_cursor[static_cast<std::size_t>(col)];
     for (int row = 0; row < Values->rowCount(); ++row) {
@@ -327,7 +330,8 @@ void TLogViewForm::fillValues() {
         }
         if (row == 2) text = QString::number(reading->index);
         if (row >= 3 && row < 3 + kViewChannelCount) {
-          text = QString::number(viewChannelValue(r, static_cast<ViewChannel>(row - 3)), 'f', row == 3 ? 0 : 1);
+          text =
+              QString::number(viewChannelValue(r, static_cast<ViewChannel>(row - 3)), 'f', row == 3 ? 0 : 1);
         }
         if (row == 3 + kViewChannelCount) text = QString::fromStdString(workModeText(r.workMode()));
         if (row == 4 + kViewChannelCount) text = QString::number(r.labelCount);
@@ -344,9 +348,12 @@ void TLogViewForm::fillValues() {
     const CursorDifference d = cursorDifference(m_cursor[0]->record, m_cursor[1]->record);
     Values->item(0, 2)->setText(QString::number(d.seconds, 'f', 3));
     Values->item(2, 2)->setText(QString::number(m_cursor[1]->index - m_cursor[0]->index));
-    Values->item(3 + static_cast<int>(ViewChannel::EngineSpeed), 2)->setText(QString::number(d.engineSpeed, 'f', 0));
-    Values->item(3 + static_cast<int>(ViewChannel::AdvanceAngle), 2)->setText(QString::number(d.advance, 'f', 1));
-    Values->item(3 + static_cast<int>(ViewChannel::VehicleSpeed), 2)->setText(QString::number(d.vehicleSpeed, 'f', 1));
+    Values->item(3 + static_cast<int>(ViewChannel::EngineSpeed), 2)
+        ->setText(QString::number(d.engineSpeed, 'f', 0));
+    Values->item(3 + static_cast<int>(ViewChannel::AdvanceAngle), 2)
+        ->setText(QString::number(d.advance, 'f', 1));
+    Values->item(3 + static_cast<int>(ViewChannel::VehicleSpeed), 2)
+        ->setText(QString::number(d.vehicleSpeed, 'f', 1));
   }
   ShowOnMapB->setEnabled(m_cursor[0].has_value());
 }

@@ -26,7 +26,7 @@ QString sv(std::string_view text) {
 }
 
 const std::array<QColor, kViewChannelCount> kChannelColours = {
-    QColor(200, 0, 0), QColor(0, 110, 0), QColor(0, 0, 200), QColor(200, 100, 0),
+    QColor(200, 0, 0),   QColor(0, 110, 0),   QColor(0, 0, 200),  QColor(200, 100, 0),
     QColor(120, 0, 160), QColor(0, 140, 150), QColor(90, 90, 90),
 };
 const std::array<QColor, 5> kModeColours = {QColor(150, 150, 150), QColor(230, 160, 0), QColor(80, 160, 230),
@@ -275,7 +275,8 @@ void TLogViewForm::refresh() {
       }
     } else {
       for (int lamp = 0; lamp < kViewLampCount; ++lamp) {
-        setBand(pane.graphs[static_cast<std::size_t>(lamp)], view.lamps[static_cast<std::size_t>(lamp)], lamp);
+        setBand(pane.graphs[static_cast<std::size_t>(lamp)], view.lamps[static_cast<std::size_t>(lamp)],
+                lamp);
       }
       for (int m = 0; m < 5; ++m) {
         std::vector<BandInterval> band;

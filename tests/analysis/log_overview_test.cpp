@@ -21,7 +21,8 @@ std::vector<TelemetryRecord> steadyDrive(int count, double startSeconds = 0) {
   return records;
 }
 
-std::filesystem::path writeFile(const AnalysisFolder& folder, const std::string& name, const std::string& bytes) {
+std::filesystem::path writeFile(const AnalysisFolder& folder, const std::string& name,
+                                const std::string& bytes) {
   const auto path = folder / name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
@@ -40,7 +41,8 @@ std::pair<double, double> drawnRange(const ChannelTrace& trace, double x0, doubl
 }
 
 std::size_t breaks(const ChannelTrace& trace) {
-  return static_cast<std::size_t>(std::count_if(trace.y.begin(), trace.y.end(), [](double y) { return std::isnan(y); }));
+  return static_cast<std::size_t>(
+      std::count_if(trace.y.begin(), trace.y.end(), [](double y) { return std::isnan(y); }));
 }
 
 const ChannelTrace& rpmTrace(const OverviewView& view) {
@@ -102,7 +104,7 @@ TEST(LogOverview, AOneRecordSpikeIsDrawnAtEveryZoom) {
 
 TEST(LogOverview, GapsInTheRecordsBreakTheLinesAndTheClockGoingBackNeverRunsTheAxisBack) {
   AnalysisFolder folder;
-  auto records = steadyDrive(100);                       // 0 .. 4.95 s
+  auto records = steadyDrive(100);                            // 0 .. 4.95 s
   for (auto r : steadyDrive(100, 20)) records.push_back(r);   // a 15 s gap
   for (auto r : steadyDrive(100, 10)) records.push_back(r);   // the clock went back 15 s
   for (auto r : steadyDrive(50, 7200)) records.push_back(r);  // two hours later
@@ -204,7 +206,8 @@ TEST(LogOverview, ALogWithOnlyItsHeaderOpensEmptyWithANote) {
   AnalysisFolder folder;
   LogOverview log;
   std::string error;
-  ASSERT_TRUE(log.open(writeFile(folder, "header.zfl", std::string("ZTFL008") + std::string(1, '\0')), error));
+  ASSERT_TRUE(
+      log.open(writeFile(folder, "header.zfl", std::string("ZTFL008") + std::string(1, '\0')), error));
   EXPECT_EQ(log.recordCount(), 0);
   ASSERT_EQ(log.notes().size(), 1u);
   EXPECT_EQ(log.notes()[0], kLogViewEmpty);
@@ -268,7 +271,8 @@ TEST(LogOverview, TheReadingAtAMomentIsTheNearestRecordShown) {
     double x;
     std::int64_t index;
   };
-  for (const Case c : {Case{-3, 0}, Case{0.0, 0}, Case{1.62, 32}, Case{1.58, 32}, Case{1.574, 31}, Case{99, 99}}) {
+  for (const Case c :
+       {Case{-3, 0}, Case{0.0, 0}, Case{1.62, 32}, Case{1.58, 32}, Case{1.574, 31}, Case{99, 99}}) {
     SCOPED_TRACE(c.x);
     const auto reading = log.readingAt(c.x);
     ASSERT_TRUE(reading.has_value());

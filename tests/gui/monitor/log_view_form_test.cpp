@@ -85,7 +85,8 @@ TEST(LogViewerWindow, DrawsTheChosenChannelsStackedAndZoomsAndPansWithTheKeys) {
   ASSERT_GT(rpm->dataCount(), 10);
   // The gap leaves the line open.
   bool broken = false;
-  for (auto it = rpm->data()->constBegin(); it != rpm->data()->constEnd(); ++it) broken |= std::isnan(it->value);
+  for (auto it = rpm->data()->constBegin(); it != rpm->data()->constEnd(); ++it)
+    broken |= std::isnan(it->value);
   EXPECT_TRUE(broken);
 
   viewer->ChannelBoxes[static_cast<std::size_t>(ViewChannel::VehicleSpeed)]->setChecked(true);
@@ -163,7 +164,8 @@ TEST(LogViewerWindow, ANonLogIsRefusedWithTheReasonAndACutLogOpensWithANote) {
   }
   ASSERT_TRUE(openAndWait(*viewer, {text}));
   EXPECT_EQ(viewer->Logs->count(), 0);
-  EXPECT_TRUE(viewer->Status->text().contains(QStringLiteral("Формат данных не соответствует версии программы.")));
+  EXPECT_TRUE(
+      viewer->Status->text().contains(QStringLiteral("Формат данных не соответствует версии программы.")));
 
   const QString cut = viewLog(dir, QStringLiteral("cut.zfl"));
   {

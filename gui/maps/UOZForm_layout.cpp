@@ -17,6 +17,8 @@
 #include "link/controller_link.h"
 #include "maps_captions.h"
 #include "monitor/AnalysisForm_f.h"
+#include "monitor/LogViewForm_f.h"
+#include "text/log_view_texts.h"
 #include "monitor/analysis_captions.h"
 #include "text/maps_texts.h"
 #include "text/params_texts.h"
@@ -210,6 +212,8 @@ void TUOZForm::buildPopupMenu() {
   toBlock->addAction(SaveTableToBlockA);
   toBlock->addAction(SaveParamsToBlockA);
   PopupUOZ->addAction(UOZVisibleA);
+  PopupUOZ->addAction(QString::fromUtf8(kLogViewButtonText.data(), kLogViewButtonText.size()), this,
+                      [this] { openLogViewer(m_app); });
 }
 
 }  // namespace zelt

@@ -70,6 +70,9 @@ TAnalysisForm::TAnalysisForm(AppContext& app, QWidget* parent) : QWidget(parent,
     if (m_grid) GridReadout->setText(QString::fromStdString(cellReadout(*m_grid, cell)));
   });
   connect(Grid, &CellGridView::cellClicked, this, &TAnalysisForm::selectOnMap);
+  connect(Grid, &CellGridView::cellClicked, this, [this](const CellIndex& c) {
+    Grid->setProperty("lastCell", QVariantList{c.characteristic, c.loadCurve, c.point});
+  });
 }
 
 TAnalysisForm::~TAnalysisForm() {

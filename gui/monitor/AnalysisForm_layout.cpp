@@ -15,9 +15,11 @@
 #include <QVBoxLayout>
 
 #include "AnalysisForm_f.h"
+#include "LogViewForm_f.h"
 #include "analysis/grid_report.h"
 #include "analysis_captions.h"
 #include "text/analysis_texts.h"
+#include "text/log_view_texts.h"
 
 namespace zelt {
 namespace {
@@ -90,6 +92,22 @@ void TAnalysisForm::buildControls() {
   actions->addWidget(Progress, 1);
   actions->addWidget(ShowOnMap);
   actions->addWidget(ExportCsv);
+  // The moments of the cell last clicked in the grid, in the log viewer.
+  auto* moments = new QPushButton(QString::fromUtf8(kLogViewButtonText.data(), kLogViewButtonText.size()), this);
+  moments->setObjectName(QStringLiteral("LogMomentsB"));
+  connect(moments, &QPushButton::clicked, this, [this] {
+    TLogViewForm* viewer = openLogViewer(m_app);
+    const auto v = Grid->property("lastCell").toList();
+    for (int i = 0; i < Logs->count(); ++i) {
+      const QString path = Logs->item(i)->data(Qt::UserRole).toString();
+      if (v.size() == 3) {
+        viewer->showCellMoments(path, {v[0].toInt(), v[1].toInt(), v[2].toInt()});
+      } else {
+        viewer->openLogs({path});
+      }
+    }
+  });
+  actions->addWidget(moments);
   Status = new QLabel(this);
   Status->setObjectName(QStringLiteral("Status"));
   Status->setWordWrap(true);
@@ -165,6 +183,15 @@ void TAnalysisForm::buildControls() {
   Runs->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Pages->addTab(Runs, tr8(analysis_text::kPageRuns));
   connect(Runs, &QTableWidget::itemSelectionChanged, this, [this] { drawRunChart(); });
+  // A double click shows the run in the log viewer, the cursors at its first and last record.
+  connect(Runs, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    const auto v = Runs->item(row, 0)->data(Qt::UserRole).toList();
+    const AnalysisResult* r = v.value(0).toInt() == 0 ? m_after.get() : m_before.get();
+    if (v.size() != 2 || r == nullptr) return;
+    const auto& run = r->runs[static_cast<std::size_t>(v[1].toInt())];
+    const QString path = QString::fromStdString(r->logs[static_cast<std::size_t>(run.log)].path);
+    openLogViewer(m_app)->showRecords(path, run.firstRecord, run.lastRecord);
+  });
 
   // The comparison page: the table above, the chart of the chosen runs below.
   auto* split = new QSplitter(Qt::Vertical, Pages);

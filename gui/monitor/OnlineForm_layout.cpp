@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "AnalysisForm_f.h"
+#include "LogViewForm_f.h"
 #include "OnlineForm_f.h"
 #include "analysis_captions.h"
 #include "log_captions.h"
@@ -25,6 +26,7 @@
 #include "online_captions.h"
 #include "online_tables.h"
 #include "online_widgets.h"
+#include "text/log_view_texts.h"
 #include "text/monitor_texts.h"
 #include "text/shell_texts.h"
 #include "widgets/VDevice.h"
@@ -326,6 +328,10 @@ QWidget* TOnlineForm::buildBottomBar() {
   analysis->setObjectName(QStringLiteral("LogAnalysisB"));
   connect(analysis, &QPushButton::clicked, this, [this] { openLogAnalysis(m_app); });
   row->addWidget(analysis);
+  auto* viewer = new QPushButton(QString::fromUtf8(kLogViewButtonText.data(), kLogViewButtonText.size()), bar);
+  viewer->setObjectName(QStringLiteral("LogViewB"));
+  connect(viewer, &QPushButton::clicked, this, [this] { openLogViewer(m_app); });
+  row->addWidget(viewer);
 
   StatusBar = new QStatusBar(bar);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));

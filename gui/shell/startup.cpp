@@ -14,6 +14,7 @@
 #include "link/SettingForm_f.h"
 #include "maps/UOZForm_f.h"
 #include "monitor/AnalysisForm_f.h"
+#include "monitor/LogViewForm_f.h"
 #include "monitor/OnlineFormAdd_f.h"
 #include "monitor/OnlineForm_f.h"
 #include "params/ParamsForm_f.h"
@@ -83,6 +84,7 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   parser.addOption({"sim-arg", "An option passed to the demo's simulator (repeatable).", "ARG"});
   parser.addOption({"analyze", "Open the log analysis window on this log (repeatable) and analyse.", "LOG"});
   parser.addOption({"analyze-before", "A log of before the change of the map, for the comparison (repeatable).", "LOG"});
+  parser.addOption({"view-log", "Open the log viewer on this log; the logs named after the options join it.", "FILE"});
   parser.addOption({"screenshots", "Save a picture of every window into DIR after a few seconds, then quit.", "DIR"});
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
@@ -106,6 +108,8 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   options.screenshotsDir = parser.value("screenshots");
   options.analyzeLogs = parser.values("analyze");
   options.analyzeBeforeLogs = parser.values("analyze-before");
+  options.viewLogs = parser.values("view-log");
+  if (!options.viewLogs.isEmpty()) options.viewLogs += parser.positionalArguments();
   return true;
 }
 
@@ -170,6 +174,7 @@ void Application::start() {
     analysis->addLogs(m_options.analyzeBeforeLogs, true);
     analysis->startAnalysis();
   }
+  if (!m_options.viewLogs.isEmpty()) openLogViewer(app)->openLogs(m_options.viewLogs);
   if (!m_options.screenshotsDir.isEmpty()) {
     const QString folder = m_options.screenshotsDir;
     QTimer::singleShot(m_options.screenshotDelayMs, app.Main, [&app, folder] {

@@ -21,6 +21,7 @@ struct StartOptions {
   int screenshotDelayMs = 4000;
   QStringList analyzeLogs;        // logs to open in the log analysis window at start
   QStringList analyzeBeforeLogs;  // and those of before a change of the map
+  QStringList viewLogs;           // logs to open in the log viewer at start
 };
 
 // Reads the command line: --data-dir DIR, --demo, --no-splash, --sim-arg ARG; --help and

@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
               residentKb() / 1024);
   if (sentStart >= 0 && sentEnd > sentStart) {
     const auto sent = static_cast<double>(sentEnd - sentStart);
-    std::printf("  records taken: %ld of %.0f telemetry frames the simulator sent (%.2f %%)\n", recordsTaken, sent,
-                100 * static_cast<double>(recordsTaken) / sent);
+    std::printf("  records taken: %ld of %.0f telemetry frames the simulator sent (%.2f %%)\n", recordsTaken,
+                sent, 100 * static_cast<double>(recordsTaken) / sent);
   }
   app.link().removeObserver(&counter);
   return 0;

@@ -6,9 +6,13 @@
 
 namespace zelt {
 
-ControllerLink::ControllerLink(SerialPort& port, Timer& watchdog, Timer& quietTimer, CalibrationSet& calibration,
-                               ParamImage& params)
-    : m_port(port), m_watchdog(watchdog), m_quietTimer(quietTimer), m_calibration(calibration), m_params(params) {}
+ControllerLink::ControllerLink(SerialPort& port, Timer& watchdog, Timer& quietTimer,
+                               CalibrationSet& calibration, ParamImage& params)
+    : m_port(port),
+      m_watchdog(watchdog),
+      m_quietTimer(quietTimer),
+      m_calibration(calibration),
+      m_params(params) {}
 
 void ControllerLink::addObserver(LinkObserver* observer) {
   if (observer != nullptr && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {

@@ -28,8 +28,8 @@ std::optional<std::string> firmwareFileProblem(std::string_view fileName, std::s
     return texts::kFirmwareFileTooLarge + name;
   }
   if (size % kFirmwareFileBlock != 0) {
-    return texts::kFirmwareFileNotBlocksPrefix + name + texts::kFirmwareFileNotBlocksMiddle + std::to_string(size) +
-           texts::kFirmwareFileNotBlocksSuffix;
+    return texts::kFirmwareFileNotBlocksPrefix + name + texts::kFirmwareFileNotBlocksMiddle +
+           std::to_string(size) + texts::kFirmwareFileNotBlocksSuffix;
   }
   return std::nullopt;
 }

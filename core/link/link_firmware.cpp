@@ -168,7 +168,8 @@ bool ControllerLink::bootHeaderSeen(std::span<const std::uint8_t> chunk) {
   const std::size_t n = std::min(chunk.size(), kReceiveWindowSize);
   std::copy_n(chunk.begin(), n, joined.begin() + static_cast<std::ptrdiff_t>(m_bootTailSize));
   const auto all = std::span<const std::uint8_t>(joined).first(m_bootTailSize + n);
-  const bool seen = std::search(all.begin(), all.end(), kFrameHeader.begin(), kFrameHeader.end()) != all.end();
+  const bool seen =
+      std::search(all.begin(), all.end(), kFrameHeader.begin(), kFrameHeader.end()) != all.end();
   m_bootTailSize = std::min<std::size_t>(all.size(), m_bootTail.size());
   std::copy(all.end() - static_cast<std::ptrdiff_t>(m_bootTailSize), all.end(), m_bootTail.begin());
   return seen;
@@ -192,7 +193,8 @@ void ControllerLink::bootLoaderAbsent() {
   const bool sent = m_firmwareBytesSent;
   endBootLoaderMode();
   PortOFFClick();
-  notify([&](LinkObserver& o) { o.onMessage(sent ? texts::kFirmwareLoaderLeft : texts::kFirmwareNotInLoader); });
+  notify(
+      [&](LinkObserver& o) { o.onMessage(sent ? texts::kFirmwareLoaderLeft : texts::kFirmwareNotInLoader); });
   PortONClick();
 }
 

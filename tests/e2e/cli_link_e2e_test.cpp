@@ -136,8 +136,8 @@ TEST_F(CliLink, FlashIntoARunningControllerStopsAndSendsNoBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string received = file("received.bin");
-    std::vector<std::string> options = {"--baud", "9600", "--latency-ms", "16", "--telemetry-hz", "40",
-                                        "--no-gps", "--firmware-out", received};
+    std::vector<std::string> options = {"--baud", "9600",     "--latency-ms",   "16",    "--telemetry-hz",
+                                        "40",     "--no-gps", "--firmware-out", received};
     options.insert(options.end(), c.options.begin(), c.options.end());
     Simulator sim(options);
     ASSERT_FALSE(sim.port.empty());

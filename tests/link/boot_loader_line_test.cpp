@@ -24,7 +24,8 @@ V firmwareFile() {
 
 V block(const LinkRig& rig, std::size_t n) {
   const Bytes& image = rig.link.firmwareImage();
-  return V(image.begin() + static_cast<std::ptrdiff_t>(n * 65), image.begin() + static_cast<std::ptrdiff_t>(n * 65 + 65));
+  return V(image.begin() + static_cast<std::ptrdiff_t>(n * 65),
+           image.begin() + static_cast<std::ptrdiff_t>(n * 65 + 65));
 }
 
 // An identified controller put into its boot loader; nothing written yet.
@@ -76,8 +77,8 @@ TEST(BootLoaderLine, ALoneByteCountsOnlyAfterTheQuietInterval) {
 TEST(BootLoaderLine, BytesThatDoNotStandAloneAreNoRequest) {
   struct Case {
     const char* name;
-    bool introduced;      // "B" and the identification already exchanged
-    int blocksBefore;     // blocks asked for before the bytes
+    bool introduced;       // "B" and the identification already exchanged
+    int blocksBefore;      // blocks asked for before the bytes
     std::vector<V> burst;  // chunks arriving within the quiet interval of each other
     const char* stopped;   // the message, or none: the update waits on
   };
@@ -124,7 +125,9 @@ TEST(BootLoaderLine, AFrameHeaderMeansTheControllerRunsItsProgram) {
     std::vector<V> chunks;  // each followed by a quiet line
   };
   const Case cases[] = {
-      {"a telemetry frame while waiting", false, {{0x55, 0x00, 0xAA, 0x00, 0x05, 0x01, 0x11, 0x22, 0x39, 0x00}}},
+      {"a telemetry frame while waiting",
+       false,
+       {{0x55, 0x00, 0xAA, 0x00, 0x05, 0x01, 0x11, 0x22, 0x39, 0x00}}},
       {"a header split over two chunks", false, {{0x42, 0x55, 0x00}, {0xAA, 0x00, 0x05}}},
       {"a header over four lone bytes", false, {{0x55}, {0x00}, {0xAA}, {0x00}}},
       {"a header after the identification", true, {{0x37, 0x55, 0x00, 0xAA, 0x00}}},

@@ -196,7 +196,8 @@ TEST(ReceivePath, SeededChoppedStreamsLoseNoCompleteFrame) {
           V payload = {0x01};
           for (int n = pick(0, 40); n > 0; --n) payload.push_back(filler());
           const V frame = frameOf(payload);
-          goods.push_back({stream.size(), stream.size() + frame.size() - 1, V(payload.begin() + 1, payload.end())});
+          goods.push_back(
+              {stream.size(), stream.size() + frame.size() - 1, V(payload.begin() + 1, payload.end())});
           stream.insert(stream.end(), frame.begin(), frame.end());
         }
       }

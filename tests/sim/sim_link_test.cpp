@@ -3,8 +3,8 @@
 #include <numeric>
 
 #include "link/firmware_image.h"
-#include "text/link_texts.h"
 #include "sim_wire.h"
+#include "text/link_texts.h"
 
 namespace zelt::test {
 namespace {

@@ -168,7 +168,8 @@ int flash(const Parsed& p) {
   if (!readWholeFile(p.positional[0].toStdString(), file, error)) {
     return fail(error);
   }
-  if (const auto problem = firmwareFileProblem(QFileInfo(p.positional[0]).fileName().toStdString(), file.size())) {
+  if (const auto problem =
+          firmwareFileProblem(QFileInfo(p.positional[0]).fileName().toStdString(), file.size())) {
     return fail(*problem);
   }
   LinkSession session(p.link);

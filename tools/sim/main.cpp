@@ -325,7 +325,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::fprintf(stderr, "zelt-sim: %llu telemetry frames sent\n", static_cast<unsigned long long>(telemetrySent));
+  std::fprintf(stderr, "zelt-sim: %llu telemetry frames sent\n",
+               static_cast<unsigned long long>(telemetrySent));
   if (dirty && !options.mapPath.empty() && !saveSimMap(options.mapPath, sim, error)) {
     std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
   }

@@ -35,8 +35,8 @@ class TestApp {
     StartOptions options;
     options.dataDir = m_folder;
     options.splash = false;
-    m_app =
-        std::make_unique<Application>(options, LinkParts{std::move(port), std::move(gps), std::move(timer), std::move(quiet)});
+    m_app = std::make_unique<Application>(
+        options, LinkParts{std::move(port), std::move(gps), std::move(timer), std::move(quiet)});
     // No modal question may wait for a person: OK, as a user who reads it and goes on.
     questions.clear();
     context().ParamsForm->askQuestion = [this](const QString& question) {

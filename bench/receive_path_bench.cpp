@@ -71,9 +71,10 @@ void BM_ReceivePath(benchmark::State& state) {
   static const Bytes stream = makeStream();
   StreamPort port(stream);
   NullTimer timer;
+  NullTimer quiet;
   CalibrationSet calibration;
   ParamImage params{};
-  ControllerLink link(port, timer, calibration, params);
+  ControllerLink link(port, timer, quiet, calibration, params);
   Counter counter;
   link.addObserver(&counter);
   const auto chunk = static_cast<std::size_t>(state.range(0));

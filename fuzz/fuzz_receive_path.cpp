@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Port port;
   Timer timer;
+  Timer quiet;
   zelt::CalibrationSet calibration;
   zelt::ParamImage params{};
-  zelt::ControllerLink link(port, timer, calibration, params);
+  zelt::ControllerLink link(port, timer, quiet, calibration, params);
   link.setManagerVersion("1.7.1.1314");
   link.setReadDataAfterConnect((data[0] & 0x80) != 0);
   link.PortONClick();
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3: link.ReadParams(); break;
     case 4: link.setOscill(true); break;
     case 5: {
-      const std::uint8_t firmware[150] = {1, 2, 3};
+      const std::uint8_t firmware[150] = {1, 2, 3};  // a short final part, too
       link.startFirmwareUpdate(firmware);
       break;
     }
@@ -63,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.DataRecived(rest.subspan(i, std::min(chunk, rest.size() - i)));
     if ((rest[i] & 0x3F) == 0x3F) {
       link.TimerConnectTimer();
+    }
+    // The line falls quiet now and then: a boot-loader byte held back counts.
+    if ((rest[i] & 0x0F) == 0x05) {
+      link.bootQuietElapsed();
     }
   }
   return 0;

@@ -1,7 +1,8 @@
 // A timed run of the whole manager against the simulated controller, printing what it costs:
 // the time from the process's start to the main window on the screen, then the process's own CPU
 // time over a measuring period while the live window shows every dial at "Высокое" with the
-// chart on, the records a second that arrived, and the resident memory along the way.
+// chart on, the records a second that arrived (and their share of the telemetry frames the
+// simulator sent), and the resident memory along the way.
 //
 //   manager_load [--baud N] [--seconds S] [--report-every S] [--warm-up S] [--quality 0|1|2]
 //                [--no-chart] [--chart-page] [--latency-ms N]
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
   std::printf("at %d baud%s, every dial at \"%s\", chart %s, %s page shown, %.0f s:\n", baud,
               latencyMs > 0 ? QStringLiteral(" in bursts %1 ms apart").arg(latencyMs).toUtf8().constData() : "",
               kQualities[std::clamp(quality, 0, 2)], noChart ? "off" : "on", chartPage ? "chart" : "dials", seconds);
+  DemoSimulator* simulator = program.demoSimulator();
+  const long long sentStart = simulator != nullptr ? simulator->telemetrySent() : -1;
   const double cpuStart = cpuSeconds();
   const long recordsStart = counter.records;
   QElapsedTimer wall;
@@ -196,9 +199,16 @@ int main(int argc, char** argv) {
       seconds + 1);
   const double elapsed = static_cast<double>(wall.elapsed()) / 1000;
   const double cpu = cpuSeconds() - cpuStart;
+  const long recordsTaken = counter.records - recordsStart;
+  const long long sentEnd = simulator != nullptr ? simulator->telemetrySent() : -1;
   std::printf("  CPU %.1f %% of one core (%.2f s in %.1f s), %.0f records a second, resident %ld MB\n",
               100 * cpu / elapsed, cpu, elapsed, static_cast<double>(counter.records - recordsStart) / elapsed,
               residentKb() / 1024);
+  if (sentStart >= 0 && sentEnd > sentStart) {
+    const auto sent = static_cast<double>(sentEnd - sentStart);
+    std::printf("  records taken: %ld of %.0f telemetry frames the simulator sent (%.2f %%)\n", recordsTaken,
+                sent, 100 * static_cast<double>(recordsTaken) / sent);
+  }
   app.link().removeObserver(&counter);
   return 0;
 }

@@ -6,9 +6,13 @@
 
 namespace zelt {
 
-ControllerLink::ControllerLink(SerialPort& port, Timer& watchdog, CalibrationSet& calibration,
-                               ParamImage& params)
-    : m_port(port), m_watchdog(watchdog), m_calibration(calibration), m_params(params) {}
+ControllerLink::ControllerLink(SerialPort& port, Timer& watchdog, Timer& quietTimer,
+                               CalibrationSet& calibration, ParamImage& params)
+    : m_port(port),
+      m_watchdog(watchdog),
+      m_quietTimer(quietTimer),
+      m_calibration(calibration),
+      m_params(params) {}
 
 void ControllerLink::addObserver(LinkObserver* observer) {
   if (observer != nullptr && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {
@@ -35,6 +39,8 @@ void ControllerLink::DataWrite(std::span<const std::uint8_t> payload) {
     m_port.write(frame);
   }
   m_window.clear();
+  // Bytes received after this send never join those received before it.
+  m_bootTailSize = 0;
 }
 
 void ControllerLink::sendCommand(std::initializer_list<std::uint8_t> head,
@@ -75,7 +81,7 @@ void ControllerLink::DataRecived(std::span<const std::uint8_t> chunk) {
     return;
   }
   if (m_bootMode) {
-    bootLoaderByte(chunk.front());
+    bootLoaderChunk(chunk);
     return;
   }
   if (m_analyzerStream) {
@@ -83,22 +89,29 @@ void ControllerLink::DataRecived(std::span<const std::uint8_t> chunk) {
     return;
   }
   m_window.append(chunk.first(std::min(chunk.size(), kReceiveWindowSize)));
-  if (const auto pos = m_window.findFrame()) {
-    DataProcessing(*pos);
-    m_window.clear();
+  // Every complete frame of the chunk counts, in order. A send clears the window, so the
+  // bytes after a frame whose handler sent a command are gone with it: they arrived before
+  // that command and cannot be its reply.
+  while (const auto frame = m_window.takeFrame()) {
+    DataProcessing(*frame);
+    if (!m_port.isOpen() || m_bootMode || m_analyzerStream) {
+      // The handler closed the link or left the framed mode: nothing more is frames for it.
+      m_window.clear();
+      break;
+    }
   }
 }
 
-void ControllerLink::DataProcessing(std::size_t lengthPos) {
-  const auto& w = m_window.bytes();
-  const int length = w[lengthPos];
+void ControllerLink::DataProcessing(std::span<const std::uint8_t> frame) {
+  const int length = frame[0];
   if (length <= 2) {
     return;
   }
-  // The reply record: the length byte, the code and the data bytes, without the checksum.
+  // The reply record: the length byte, the code and the data bytes, without the checksum. A
+  // copy, since a handler's send clears the window the frame lies in.
   std::array<std::uint8_t, kReceiveWindowSize> record{};
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length - 1), w.size() - lengthPos);
-  std::copy_n(w.begin() + static_cast<std::ptrdiff_t>(lengthPos), count, record.begin());
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length - 1), frame.size());
+  std::copy_n(frame.begin(), count, record.begin());
   const int code = record[1];
   const auto data = std::span<const std::uint8_t>(record).subspan(2, count - 2);
 

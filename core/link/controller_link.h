@@ -71,16 +71,23 @@ enum class FirmwareStage {
 enum class ReadTarget { Map, Backup };
 
 inline constexpr int kWatchdogMs = 900;
+// In boot-loader mode a received byte counts only when it stands alone on a quiet line: it came
+// as a chunk of its own and nothing followed it for this long. The boot loader sends one byte
+// and then waits for the answer; a running controller streams on, at the latest after the 16 ms
+// a USB serial adapter holds bytes back.
+inline constexpr int kBootQuietMs = 30;
 inline constexpr int kTransferProgressMax = 35;
 inline constexpr std::size_t kSendBufferSize = 70;
 
 // The link to the controller: framing, reply dispatch, connection and identification, the
 // watchdog, parameter and table transfers, service modes, the analyzer stream and the boot
-// loader. It does no I/O of its own: bytes go through the SerialPort, time through the Timer,
-// and everything the windows must show goes out through LinkObserver.
+// loader. It does no I/O of its own: bytes go through the SerialPort, time through the two
+// Timers (the 900 ms watchdog and the boot loader's quiet interval), and everything the windows
+// must show goes out through LinkObserver.
 class ControllerLink {
  public:
-  ControllerLink(SerialPort& port, Timer& watchdog, CalibrationSet& calibration, ParamImage& params);
+  ControllerLink(SerialPort& port, Timer& watchdog, Timer& quietTimer, CalibrationSet& calibration,
+                 ParamImage& params);
 
   void addObserver(LinkObserver* observer);
   void removeObserver(LinkObserver* observer);
@@ -106,6 +113,8 @@ class ControllerLink {
   // The port's received-bytes event: reads at most 96 bytes and passes them on.
   void ComPortRxChar(std::size_t count);
   void DataRecived(std::span<const std::uint8_t> chunk);
+  // The quiet timer's tick: the boot-loader byte held back stood alone, it counts now.
+  void bootQuietElapsed();
   // The GPS port's received-bytes event.
   void gpsBytesReceived();
   // The debug page's manual send of hex text; returns the conversion error, if any.
@@ -185,6 +194,8 @@ class ControllerLink {
   [[nodiscard]] bool analyzerStreamMode() const { return m_analyzerStream; }
   [[nodiscard]] bool readAfterConnectLatch() const { return m_latch; }
   [[nodiscard]] const ReceiveWindow& receiveWindow() const { return m_window; }
+  // A boot-loader byte waits for the quiet interval to pass.
+  [[nodiscard]] bool bootByteHeld() const { return m_bootHeld.has_value(); }
   [[nodiscard]] std::span<const std::uint8_t> lastCommand() const {
     return std::span(m_sendBuffer).first(static_cast<std::size_t>(m_sendLength));
   }
@@ -204,7 +215,8 @@ class ControllerLink {
   void sendCommand(std::initializer_list<std::uint8_t> head, std::span<const std::uint8_t> tail,
                    int expected);
   void resend();
-  void DataProcessing(std::size_t lengthPos);
+  // The frame from its length byte to its checksum.
+  void DataProcessing(std::span<const std::uint8_t> frame);
   void handleIdentification(std::span<const std::uint8_t> payload);
   void enterConnectedState();
   void handleParams(std::span<const std::uint8_t> data);
@@ -232,12 +244,18 @@ class ControllerLink {
   void autoWaveSwitched();
   void hotSparkSwitched();
   void controlsChanged();
+  void bootLoaderChunk(std::span<const std::uint8_t> chunk);
+  [[nodiscard]] bool bootHeaderSeen(std::span<const std::uint8_t> chunk);
+  void bootBytesNotAlone(std::size_t count);
+  void bootLoaderAbsent();
+  void resetBootReceive();
   void bootLoaderByte(std::uint8_t byte);
   void sendFirmwareBytes(std::size_t position);
   void closePort();
 
   SerialPort& m_port;
   Timer& m_watchdog;
+  Timer& m_quietTimer;
   CalibrationSet& m_calibration;
   ParamImage& m_params;
   SerialPort* m_gpsPort = nullptr;
@@ -283,6 +301,14 @@ class ControllerLink {
   int m_bootIdentCount = 0;
   int m_firmwareProgress = 0;
   int m_firmwareProgressMax = 0;
+  bool m_firmwareBytesSent = false;  // a block (or part of one) went out in this update
+  // What the boot loader's side of the line carried lately: the byte held back for the quiet
+  // interval, the last bytes since our last send (a frame header may be split over chunks),
+  // and the bytes that were no request while waiting for "B".
+  std::optional<std::uint8_t> m_bootHeld;
+  std::array<std::uint8_t, 3> m_bootTail{};
+  std::size_t m_bootTailSize = 0;
+  std::size_t m_bootStray = 0;
 };
 
 }  // namespace zelt

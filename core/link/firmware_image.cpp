@@ -1,5 +1,7 @@
 #include "link/firmware_image.h"
 
+#include "text/link_texts.h"
+
 namespace zelt {
 
 Bytes buildFirmwareImage(std::span<const std::uint8_t> file) {
@@ -15,6 +17,21 @@ Bytes buildFirmwareImage(std::span<const std::uint8_t> file) {
     }
   }
   return image;
+}
+
+std::optional<std::string> firmwareFileProblem(std::string_view fileName, std::size_t size) {
+  const std::string name(fileName);
+  if (size == 0) {
+    return texts::kFirmwareFileEmpty + name;
+  }
+  if (size > kMaxFirmwareFileSize) {
+    return texts::kFirmwareFileTooLarge + name;
+  }
+  if (size % kFirmwareFileBlock != 0) {
+    return texts::kFirmwareFileNotBlocksPrefix + name + texts::kFirmwareFileNotBlocksMiddle +
+           std::to_string(size) + texts::kFirmwareFileNotBlocksSuffix;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelt

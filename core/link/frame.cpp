@@ -36,25 +36,29 @@ std::string sendLogLine(std::span<const std::uint8_t> frame) {
 }
 
 void ReceiveWindow::append(std::span<const std::uint8_t> chunk) {
-  if (chunk.size() >= kReceiveWindowSize) {
-    std::copy(chunk.end() - kReceiveWindowSize, chunk.end(), m_bytes.begin());
-    return;
+  if (chunk.size() > kReceiveWindowSize) {
+    chunk = chunk.last(kReceiveWindowSize);
   }
-  const std::size_t n = chunk.size();
-  std::memmove(m_bytes.data(), m_bytes.data() + n, kReceiveWindowSize - n);
-  std::copy(chunk.begin(), chunk.end(), m_bytes.end() - static_cast<std::ptrdiff_t>(n));
+  // Keep the most recent 96 bytes held at the front, then the chunk behind them.
+  const std::size_t keep = std::min(m_end - m_begin, kReceiveWindowSize);
+  std::memmove(m_bytes.data(), m_bytes.data() + (m_end - keep), keep);
+  std::copy(chunk.begin(), chunk.end(), m_bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+  m_begin = 0;
+  m_end = keep + chunk.size();
 }
 
-std::optional<std::size_t> ReceiveWindow::findFrame() const {
+std::optional<std::span<const std::uint8_t>> ReceiveWindow::takeFrame() {
   constexpr std::size_t kHeaderLength = kFrameHeader.size();
-  for (std::size_t k = 0; k < kReceiveWindowSize - kHeaderLength - 1; ++k) {
+  // A length byte of L means a frame of L + 5 bytes; the largest that fits the 96-byte window.
+  constexpr std::size_t kMaxLength = kReceiveWindowSize - kHeaderLength - 1;
+  for (std::size_t k = m_begin; k + kHeaderLength < m_end; ++k) {
     if (m_bytes[k] != kFrameHeader[0] || m_bytes[k + 1] != kFrameHeader[1] ||
         m_bytes[k + 2] != kFrameHeader[2] || m_bytes[k + 3] != kFrameHeader[3]) {
       continue;
     }
     const std::size_t length = m_bytes[k + 4];
-    // The whole frame, checksum included, must lie inside the window.
-    if (length >= kReceiveWindowSize - (kHeaderLength + k)) {
+    // Too long for the window, or not complete yet.
+    if (length > kMaxLength || k + length + 4 >= m_end) {
       continue;
     }
     unsigned sum = 0;
@@ -63,7 +67,8 @@ std::optional<std::size_t> ReceiveWindow::findFrame() const {
     }
     const unsigned expected = 256u * m_bytes[k + length + 4] + m_bytes[k + length + 3];
     if (sum == expected) {
-      return k + 4;
+      m_begin = k + length + 5;
+      return std::span<const std::uint8_t>(m_bytes).subspan(k + 4, length + 1);
     }
   }
   return std::nullopt;

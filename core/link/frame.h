@@ -21,19 +21,32 @@ inline constexpr std::size_t kReceiveWindowSize = 96;
 // The send log line of a frame: the prefix and every byte as two upper-case hex digits and a comma.
 [[nodiscard]] std::string sendLogLine(std::span<const std::uint8_t> frame);
 
-// The 96 most recent received bytes, oldest first. Frames are searched for after every
-// appended chunk; the earliest valid one is taken and the window is cleared.
+// The received bytes not taken yet, oldest first: what followed the last frame taken, and the
+// newest chunk. A frame is at most 96 bytes long (header, length byte of at most 91, payload,
+// checksum) and is found as soon as its last byte is held. Every complete valid frame is taken,
+// earliest first; the bytes up to its end go with it, those after it wait for the next scan.
+// Clearing drops everything held (a send, the connect operation).
 class ReceiveWindow {
  public:
-  // Shifts the window left by the chunk's length and appends it (at most 96 bytes are kept).
+  // Appends a chunk of at most 96 bytes (of a longer one, the last 96). Of the bytes held
+  // before, only the most recent 96 are kept: no frame can reach further back than that.
   void append(std::span<const std::uint8_t> chunk);
-  // Position of the length byte of the earliest valid frame, if any.
-  [[nodiscard]] std::optional<std::size_t> findFrame() const;
-  void clear() { m_bytes.fill(0); }
-  [[nodiscard]] const std::array<std::uint8_t, kReceiveWindowSize>& bytes() const { return m_bytes; }
+  // The earliest complete frame with a valid length and checksum, from its length byte to its
+  // checksum's high byte; the bytes up to its end are dropped. The span stays valid until the
+  // next append.
+  [[nodiscard]] std::optional<std::span<const std::uint8_t>> takeFrame();
+  void clear() {
+    m_begin = 0;
+    m_end = 0;
+  }
+  [[nodiscard]] std::span<const std::uint8_t> held() const {
+    return std::span<const std::uint8_t>(m_bytes).subspan(m_begin, m_end - m_begin);
+  }
 
  private:
-  std::array<std::uint8_t, kReceiveWindowSize> m_bytes{};
+  std::array<std::uint8_t, 2 * kReceiveWindowSize> m_bytes{};
+  std::size_t m_begin = 0;  // first byte held
+  std::size_t m_end = 0;    // one past the last byte held
 };
 
 }  // namespace zelt

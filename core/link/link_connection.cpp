@@ -14,6 +14,7 @@ void ControllerLink::PortONClick() {
   m_bootMode = false;
   m_bootSpoken = false;
   m_bootFailed = false;
+  resetBootReceive();
   m_portLost = false;
   m_latch = false;
   notify([](LinkObserver& o) { o.onConnectStarted(); });
@@ -196,6 +197,8 @@ void ControllerLink::linkLossReset() {
     m_bootIdent = false;
     m_firmwarePos = 0;
     m_firmwareProgress = 0;
+    m_firmwareBytesSent = false;
+    resetBootReceive();
     notify([&](LinkObserver& o) { o.onFirmwareProgress(0, m_firmwareProgressMax); });
   }
 

@@ -17,6 +17,21 @@ inline constexpr const char* kFirmwareWarning =
 inline constexpr const char* kFirmwareIgnition = "Выключите зажигание, нажмите 'Oк', затем включите зажигание.";
 inline constexpr const char* kFirmwareFailed = "Загузка прошивки прервана из за ошибки, попробуйте еще раз.";
 inline constexpr const char* kFirmwareDone = "Загрузка прошивки завершена успешно.";
+// The line carried a running controller's telemetry instead of its boot loader's requests.
+inline constexpr const char* kFirmwareNotInLoader =
+    "Блок не перешёл в режим загрузчика и продолжает работать по своей программе: прошивка в блок "
+    "не отправлялась.";
+inline constexpr const char* kFirmwareLoaderLeft =
+    "Блок вышел из режима загрузчика и работает по своей программе: запись прошивки остановлена, "
+    "попробуйте еще раз.";
+// A firmware file refused before the warning: the file's name follows the first two.
+inline constexpr const char* kFirmwareFileEmpty = "Файл прошивки пуст: ";
+inline constexpr const char* kFirmwareFileTooLarge = "Файл слишком велик для файла прошивки: ";
+// ... the name, then the length, then the rest.
+inline constexpr const char* kFirmwareFileNotBlocksPrefix = "Файл ";
+inline constexpr const char* kFirmwareFileNotBlocksMiddle = " не может быть прошивкой: его длина, ";
+inline constexpr const char* kFirmwareFileNotBlocksSuffix =
+    " байт, не кратна 64, а прошивка уходит в блок частями по 64 байта с контрольной суммой.";
 inline constexpr const char* kPortError = "Ошибка порта.";
 inline constexpr const char* kPortNotDefined = "Не определен";
 // Beside a stored port name that this system has no device for (the first start's "COM3" on

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <span>
 
+#include "link/firmware_image.h"
 #include "link/settings_options.h"
 #include "io/qt_serial_port.h"
 #include "port_setup_dialog.h"
@@ -27,10 +28,6 @@ QString tr8(const char* text) {
 QString fromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// A firmware image is a few tens of kilobytes; anything this large is not one, and reading
-// it whole could exhaust memory.
-constexpr qint64 kMaxFirmwareFileSize = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -214,7 +211,8 @@ void TSettingForm::WriteFirmwareClick() {
                 file.errorString());
     return;
   }
-  if (file.size() > kMaxFirmwareFileSize) {
+  // Not read at all when too large to be firmware: reading it whole could exhaust memory.
+  if (static_cast<std::size_t>(file.size()) > kMaxFirmwareFileSize) {
     showMessage(tr8(captions::kFirmwareTooLarge) + QFileInfo(path).fileName());
     return;
   }
@@ -225,9 +223,10 @@ void TSettingForm::WriteFirmwareClick() {
     return;
   }
   file.close();
-  if (bytes.isEmpty()) {
-    // An empty image would put the controller into its boot loader with nothing to give it.
-    showMessage(tr8(captions::kFirmwareEmpty) + QFileInfo(path).fileName());
+  // A file that cannot be firmware is refused with its reason before the controller is touched.
+  if (const auto problem = firmwareFileProblem(QFileInfo(path).fileName().toStdString(),
+                                               static_cast<std::size_t>(bytes.size()))) {
+    showMessage(QString::fromStdString(*problem));
     return;
   }
   // The warning names the file about to go into the controller; Cancel stops here, before

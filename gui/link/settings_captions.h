@@ -20,7 +20,6 @@ inline constexpr const char* kCurrentPort = "Текущий порт подкл�
 inline constexpr const char* kCurrentGpsPort = "Текущий порт подключения GPS ";
 inline constexpr const char* kFirmwareFilter = "Прошивка (*.zbf)";
 inline constexpr const char* kFirmwareUnreadable = "Не удается открыть файл прошивки ";
-inline constexpr const char* kFirmwareEmpty = "Файл прошивки пуст: ";
 inline constexpr const char* kFirmwareTooLarge = "Файл слишком велик для файла прошивки: ";
 inline constexpr const char* kRepositoryUrl = "Адрес репозитория карт";
 inline constexpr const char* kFirmwareCancel = "Отменить запись прошивки";

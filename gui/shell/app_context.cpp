@@ -15,7 +15,9 @@ AppContext::AppContext(const QString& dataFolder, LinkParts parts)
   m_port = parts.port ? std::move(parts.port) : std::make_unique<QtSerialPort>();
   m_gpsPort = parts.gpsPort ? std::move(parts.gpsPort) : std::make_unique<QtSerialPort>();
   m_watchdog = parts.watchdog ? std::move(parts.watchdog) : std::make_unique<QtTimer>();
-  m_link = std::make_unique<ControllerLink>(*m_port, *m_watchdog, m_map.calibration(), m_map.params());
+  m_quietTimer = parts.quietTimer ? std::move(parts.quietTimer) : std::make_unique<QtTimer>();
+  m_link = std::make_unique<ControllerLink>(*m_port, *m_watchdog, *m_quietTimer, m_map.calibration(),
+                                            m_map.params());
   m_link->setManagerVersion(QCoreApplication::applicationVersion().isEmpty()
                                 ? std::string(ZELT_VERSION)
                                 : QCoreApplication::applicationVersion().toStdString());
@@ -31,6 +33,9 @@ AppContext::AppContext(const QString& dataFolder, LinkParts parts)
   }
   if (auto* timer = dynamic_cast<QtTimer*>(m_watchdog.get())) {
     timer->onTimeout = [this] { m_link->TimerConnectTimer(); };
+  }
+  if (auto* timer = dynamic_cast<QtTimer*>(m_quietTimer.get())) {
+    timer->onTimeout = [this] { m_link->bootQuietElapsed(); };
   }
   // A GPS receiver whose adapter vanished is looked for again every two seconds while
   // connected; the watchdog cannot do it, since telemetry keeps it from ever firing.

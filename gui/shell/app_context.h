@@ -27,11 +27,12 @@ class QtSerialPort;
 // How often a vanished GPS receiver is looked for while connected.
 inline constexpr int kGpsRetryMs = 2000;
 
-// The ports and the watchdog of the link; tests hand in fakes, the program takes Qt's.
+// The ports and the timers of the link; tests hand in fakes, the program takes Qt's.
 struct LinkParts {
   std::unique_ptr<SerialPort> port;
   std::unique_ptr<SerialPort> gpsPort;
   std::unique_ptr<Timer> watchdog;
+  std::unique_ptr<Timer> quietTimer;  // the boot loader's quiet interval
 };
 
 // What the windows share for the whole run: the data folder and settings file, the map image
@@ -98,6 +99,7 @@ class AppContext : public QObject {
   std::unique_ptr<SerialPort> m_port;
   std::unique_ptr<SerialPort> m_gpsPort;
   std::unique_ptr<Timer> m_watchdog;
+  std::unique_ptr<Timer> m_quietTimer;
   std::unique_ptr<ControllerLink> m_link;
   SerialSettings m_portSettings;
   SerialSettings m_gpsSettings;

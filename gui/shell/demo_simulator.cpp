@@ -58,6 +58,21 @@ bool DemoSimulator::start(const QStringList& extraArguments, QString& error) {
   return true;
 }
 
+long long DemoSimulator::telemetrySent() {
+  if (m_process.state() != QProcess::Running) {
+    return -1;
+  }
+  m_process.readAllStandardOutput();  // nothing else is said there after the ports
+  m_process.write("count\n");
+  for (int i = 0; i < 20 && !m_process.canReadLine(); ++i) {
+    m_process.waitForReadyRead(100);
+  }
+  const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
+  bool ok = false;
+  const long long count = line.section(QLatin1Char(' '), 1, 1).toLongLong(&ok);
+  return line.startsWith(QStringLiteral("telemetry-sent ")) && ok ? count : -1;
+}
+
 void DemoSimulator::stop() {
   if (m_process.state() != QProcess::NotRunning) {
     m_process.terminate();

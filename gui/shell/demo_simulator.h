@@ -18,6 +18,8 @@ class DemoSimulator {
 
   [[nodiscard]] const QString& port() const { return m_port; }
   [[nodiscard]] const QString& gpsPort() const { return m_gpsPort; }
+  // The telemetry frames the simulator has handed to its port so far; -1 when it does not say.
+  [[nodiscard]] long long telemetrySent();
 
   // zelt-sim beside the program, in the build tree, or on the PATH.
   [[nodiscard]] static QString findSimulator();

@@ -40,6 +40,8 @@ class Application {
   void start();
   // The error of starting the demo's simulator, if any.
   [[nodiscard]] const QString& demoError() const { return m_demoError; }
+  // The demo's simulator (null without the demo), for measuring tools.
+  [[nodiscard]] DemoSimulator* demoSimulator() { return m_simulator.get(); }
 
  private:
   StartOptions m_options;

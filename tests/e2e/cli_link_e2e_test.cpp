@@ -103,7 +103,7 @@ TEST_F(CliLink, ModeIsAcknowledged) {
 TEST_F(CliLink, FlashRecoversFromABadBlock) {
   const std::string received = file("received.bin");
   Simulator sim({"--baud", "115200", "--bad-block", "1", "--firmware-out", received});
-  Bytes firmware(64 * 6 + 17);
+  Bytes firmware(64 * 6);
   std::iota(firmware.begin(), firmware.end(), 7);
   const std::string zbf = file("new.zbf");
   ASSERT_TRUE(writeFileAtomically(zbf, firmware).ok);
@@ -115,6 +115,52 @@ TEST_F(CliLink, FlashRecoversFromABadBlock) {
   std::string error;
   ASSERT_TRUE(readWholeFile(received, got, error)) << error;
   EXPECT_EQ(got, firmware);
+}
+
+// A controller that stays in its program (BootEnter lost, or never identified and the
+// ignition left on) streams telemetry in 16 ms bursts: none of it may pass for the boot loader.
+TEST_F(CliLink, FlashIntoARunningControllerStopsAndSendsNoBlock) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"BootEnter ignored", {"--ignore-boot-enter"}},
+      {"never identified, ignition on", {"--firmware-version", "1.6.0.9"}},
+  };
+  Bytes firmware(64 * 8);
+  std::iota(firmware.begin(), firmware.end(), 1);
+  const std::string zbf = file("fw.zbf");
+  ASSERT_TRUE(writeFileAtomically(zbf, firmware).ok);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string received = file("received.bin");
+    std::vector<std::string> options = {"--baud", "9600",     "--latency-ms",   "16",    "--telemetry-hz",
+                                        "40",     "--no-gps", "--firmware-out", received};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    Simulator sim(options);
+    ASSERT_FALSE(sim.port.empty());
+    const auto r = cli({"link", "flash", "--port", sim.port, "--timeout", "30", zbf}, 90);
+    EXPECT_NE(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Блок не перешёл в режим загрузчика и продолжает работать по своей программе"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Загрузка прошивки завершена успешно."), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(received));
+  }
+}
+
+TEST_F(CliLink, FlashRefusesAFileThatCannotBeFirmwareBeforeTouchingThePort) {
+  const std::string zbf = file("random.zbf");
+  Bytes bytes(3000);
+  std::iota(bytes.begin(), bytes.end(), 0);
+  ASSERT_TRUE(writeFileAtomically(zbf, bytes).ok);
+  const auto r = cli({"link", "flash", "--port", file("no-such-port"), "--timeout", "2", zbf});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("Файл random.zbf не может быть прошивкой: его длина, 3000 байт, не кратна 64"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("no-such-port"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -66,9 +66,10 @@ TEST(QuietTools, CommandWaitingOnASilentLineSleepsAndEndsAtItsTimeOut) {
   EXPECT_LT(r.cpuSeconds / wall, kSpinShare) << r.cpuSeconds << " s of processor in " << wall << " s";
 }
 
-// A controller the manager does not accept (so no BootEnter reaches it) streams for a moment,
-// then the line goes quiet for good: the boot loader never speaks. The watchdog keeps ticking
-// on the silent line, which must not count as progress.
+// A controller the manager does not accept (so no BootEnter reaches it) answers the
+// identification and sends no telemetry meanwhile (a running program's telemetry would stop the
+// update at once), then the line goes quiet for good: the boot loader never speaks, and the
+// command gives up within its time-out.
 TEST(QuietTools, FlashGivesUpWhenTheBootLoaderNeverSpeaks) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / "zelt-e2e-flash-silent";
@@ -78,8 +79,8 @@ TEST(QuietTools, FlashGivesUpWhenTheBootLoaderNeverSpeaks) {
   const std::string zbf = (dir / "new.zbf").string();
   ASSERT_TRUE(writeFileAtomically(zbf, firmware).ok);
 
-  Simulator sim({"--baud", "115200", "--no-gps", "--firmware-version", "1.6.0.9", "--silence-at", "2",
-                 "--silence-for", "600"});
+  Simulator sim({"--baud", "115200", "--no-gps", "--firmware-version", "1.6.0.9", "--telemetry-hz", "0.1",
+                 "--silence-at", "2", "--silence-for", "600"});
   ASSERT_FALSE(sim.port.empty());
   const auto r = runProgram(
       {ZELT_CLI_PATH, "link", "flash", "--port", sim.port, "--baud", "115200", "--timeout", "3", zbf}, 40);

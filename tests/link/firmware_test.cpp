@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "link/firmware_image.h"
 #include "link_fakes.h"
+#include "text/link_texts.h"
 
 namespace zelt::test {
 namespace {
@@ -27,6 +29,32 @@ TEST(FirmwareImage, ChecksumByteAfterEvery64FileBytes) {
   }());
   EXPECT_EQ(buildFirmwareImage(V(70, 1)).size(), 71u);  // a short tail has no checksum
   EXPECT_TRUE(buildFirmwareImage({}).empty());
+}
+
+TEST(FirmwareFile, OnlyWholeBlocksOfSixtyFourBytesCanBeFirmware) {
+  struct Case {
+    std::size_t size;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {0, "Файл прошивки пуст: fw.zbf"},
+      {1,
+       "Файл fw.zbf не может быть прошивкой: его длина, 1 байт, не кратна 64, а прошивка уходит в блок "
+       "частями по 64 байта с контрольной суммой."},
+      {3000,
+       "Файл fw.zbf не может быть прошивкой: его длина, 3000 байт, не кратна 64, а прошивка уходит в блок "
+       "частями по 64 байта с контрольной суммой."},
+      {64 * 6 + 17,
+       "Файл fw.zbf не может быть прошивкой: его длина, 401 байт, не кратна 64, а прошивка уходит в "
+       "блок частями по 64 байта с контрольной суммой."},
+      {64, std::nullopt},
+      {32768, std::nullopt},
+      {4 * 1024 * 1024, std::nullopt},
+      {4 * 1024 * 1024 + 64, "Файл слишком велик для файла прошивки: fw.zbf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firmwareFileProblem("fw.zbf", c.size), c.problem) << c.size;
+  }
 }
 
 TEST(FirmwareUpdate, IdentifiedControllerIsSentIntoItsBootLoader) {
@@ -97,13 +125,16 @@ TEST(BootLoader, ExchangesFollowTheLoadersRequests) {
   }
 }
 
-TEST(BootLoader, OnlyTheFirstByteOfAChunkCounts) {
+TEST(BootLoader, SeveralBytesInOneChunkAreNoRequestAndEndTheUpdate) {
   LinkRig rig;
-  rig.link.startFirmwareUpdate(V(64, 0));
+  rig.link.startFirmwareUpdate(V(640, 0));
   bootLoaderSpeaks(rig);
+  rig.receive({'K'});
+  rig.port.clearWritten();
   rig.receive({'K', 'K', 'K'});
-  EXPECT_EQ(rig.port.writes.size(), 1u);
-  EXPECT_EQ(rig.events.firmwareProgress.back(), 1);
+  EXPECT_TRUE(rig.port.writes.empty() || rig.port.writes[0].size() != 65u);
+  EXPECT_FALSE(rig.link.bootLoaderMode());
+  EXPECT_EQ(rig.events.messages.back(), texts::kFirmwareLoaderLeft);
 }
 
 TEST(BootLoader, ErrorKeepsBootLoaderModeAndFinishReconnects) {
@@ -187,10 +218,9 @@ TEST(FirmwareUpdate, ClosedPortIsOpenedFirstAndNothingBeforeTheBootLoaderCounts)
   EXPECT_TRUE(rig.link.panel().portOffEnabled);  // "Отключиться" cancels the wait
   rig.port.clearWritten();
 
-  // A controller that did not hear BootEnter keeps streaming: none of it is a request.
-  V telemetry = {1};
-  telemetry.resize(20, 'K');
-  for (const V& chunk : {V{'K', 1, 2}, V{'E'}, V{'F'}, V{'R'}, frameOf(telemetry)}) {
+  // Before the boot loader's "B" nothing is a request: the rest of a frame the controller was
+  // sending, or bytes while it restarts.
+  for (const V& chunk : {V{'K', 1, 2}, V{'E'}, V{'F'}, V{'R'}, V{'B', 1, 2, 3}}) {
     rig.receive(chunk);
   }
   EXPECT_TRUE(rig.port.writtenData().empty());
@@ -221,7 +251,9 @@ TEST(FirmwareUpdate, ClosedPortThatCannotOpenEndsTheUpdateBeforeAnythingHappens)
 TEST(BootLoader, ErrorIsReportedOnceAndTheUpdateWaitsForANewB) {
   LinkRig rig;
   rig.connectAndIdentify();
-  rig.link.startFirmwareUpdate(V(640, 3));
+  V file(640);
+  std::iota(file.begin(), file.end(), 0);
+  rig.link.startFirmwareUpdate(file);
   bootLoaderSpeaks(rig);
   rig.receive({'K'});
   rig.receive({'K'});
@@ -240,10 +272,12 @@ TEST(BootLoader, ErrorIsReportedOnceAndTheUpdateWaitsForANewB) {
   rig.port.clearWritten();
   rig.receive({'K'});  // not yet
   EXPECT_TRUE(rig.port.writtenData().empty());
+  // The boot loader that started again takes the image from its beginning.
   bootLoaderSpeaks(rig);
+  EXPECT_EQ(rig.link.firmwarePosition(), 0u);
   rig.receive({'R'});
   ASSERT_EQ(rig.port.writes.size(), 1u);
-  EXPECT_EQ(rig.port.writes[0], V(rig.link.firmwareImage().begin() + 130, rig.link.firmwareImage().begin() + 195));
+  EXPECT_EQ(rig.port.writes[0], V(rig.link.firmwareImage().begin(), rig.link.firmwareImage().begin() + 65));
 }
 
 TEST(FirmwareUpdate, StartingAgainAfterAnErrorWaitsForTheBootLoaderWithoutBootEnter) {

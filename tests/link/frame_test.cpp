@@ -68,7 +68,7 @@ TEST(FrameAssembly, FindsTelemetryFramesWhateverTheDelivery) {
       {"one byte per event", telemetry, 1, 1},
       {"three bytes per event", telemetry, 3, 1},
       {"after 20 bytes of noise", noisy, 96, 1},
-      {"two frames in one chunk give only the first", twoFrames, 96, 1},
+      {"two frames in one chunk give both", twoFrames, 96, 2},
       {"two frames in two chunks", twoFrames, 10, 2},
       {"false header before the frame", falseHeader, 96, 1},
   };

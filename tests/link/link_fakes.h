@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -142,9 +144,10 @@ inline std::vector<std::uint8_t> frameOf(const std::vector<std::uint8_t>& payloa
 struct LinkRig {
   FakeSerialPort port;
   FakeTimer timer;
+  FakeTimer quiet;  // the boot loader's quiet interval
   CalibrationSet calibration;
   ParamImage params{};
-  ControllerLink link{port, timer, calibration, params};
+  ControllerLink link{port, timer, quiet, calibration, params};
   RecordingObserver events;
 
   LinkRig() {
@@ -152,13 +155,30 @@ struct LinkRig {
     link.setManagerVersion("1.7.1.1314");
   }
 
-  // Delivers the bytes in events of `chunk` bytes each.
+  // Delivers the bytes in events of `chunk` bytes each, each followed by a quiet line.
   void receive(const std::vector<std::uint8_t>& bytes, std::size_t chunk = 96) {
     for (std::size_t i = 0; i < bytes.size(); i += chunk) {
       const std::size_t end = std::min(bytes.size(), i + chunk);
       port.feedReceived(std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(i),
                                                   bytes.begin() + static_cast<std::ptrdiff_t>(end)));
       link.ComPortRxChar(port.bytesWaiting());
+      passQuietInterval();
+    }
+  }
+  // Delivers the chunks one event each, the next arriving before the quiet interval is over;
+  // the line is quiet after the last.
+  void receiveBurst(const std::vector<std::vector<std::uint8_t>>& chunks) {
+    for (const auto& c : chunks) {
+      port.feedReceived(c);
+      link.ComPortRxChar(port.bytesWaiting());
+    }
+    passQuietInterval();
+  }
+  // The quiet interval passes without a byte.
+  void passQuietInterval() {
+    if (quiet.active) {
+      EXPECT_EQ(quiet.interval, kBootQuietMs);
+      link.bootQuietElapsed();
     }
   }
   void receiveFrame(const std::vector<std::uint8_t>& payload) { receive(frameOf(payload)); }

@@ -4,6 +4,7 @@
 
 #include "link/firmware_image.h"
 #include "sim_wire.h"
+#include "text/link_texts.h"
 
 namespace zelt::test {
 namespace {
@@ -175,6 +176,29 @@ TEST(SimulatedController, FirmwareUpdateRecoversFromABadBlockByStartingAgain) {
   EXPECT_EQ(wire.controller.receivedFirmware(), file);
   EXPECT_TRUE(wire.runUntil([&] { return link.identified(); }, 5.0));
   link.removeObserver(&restarter);
+}
+
+TEST(SimulatedController, AControllerThatIgnoresBootEnterGetsNoFirmware) {
+  sim::SimConfig config;
+  config.ignoreBootEnter = true;
+  SimWire wire(config);
+  auto& link = wire.rig.link;
+  link.PortONClick();
+  ASSERT_TRUE(wire.runUntil([&] { return link.identified(); }, 2.0));
+  Bytes file(64 * 3);
+  std::iota(file.begin(), file.end(), 100);
+  link.startFirmwareUpdate(file);
+  const auto stopped = [&] {
+    const auto& m = wire.rig.events.messages;
+    return std::find(m.begin(), m.end(), std::string(texts::kFirmwareNotInLoader)) != m.end();
+  };
+  ASSERT_TRUE(wire.runUntil(stopped, 5.0));
+  for (const auto& w : wire.rig.port.writes) {
+    EXPECT_NE(w.size(), 65u);
+    EXPECT_NE(w, Bytes{'Q'});
+  }
+  EXPECT_TRUE(wire.controller.receivedFirmware().empty());
+  EXPECT_TRUE(wire.runUntil([&] { return link.identified(); }, 5.0));
 }
 
 TEST(SimulatedController, FirmwareUpdateWithRVerification) {

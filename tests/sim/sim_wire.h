@@ -8,8 +8,8 @@
 namespace zelt::test {
 
 // The link and the simulated controller joined by an in-memory line, on a simulated clock:
-// every step delivers what the controller sent as one received-bytes event, and fires the
-// link's watchdog after 900 ms without a byte.
+// every step delivers what the controller sent as one received-bytes event, fires the link's
+// watchdog after 900 ms without a byte and its boot-loader quiet timer when its interval passed.
 struct SimWire {
   explicit SimWire(sim::SimConfig config = {}, sim::FaultConfig faults = {})
       : controller(config, faults, [this](const Bytes& bytes) {
@@ -34,6 +34,13 @@ struct SimWire {
       lastRx = now;
     } else if (!rig.port.isOpen()) {
       rig.port.purgeInput();  // bytes sent to a closed port are lost
+    }
+    if (rig.quiet.starts != m_quietStarts) {
+      m_quietStarts = rig.quiet.starts;
+      m_quietSince = now;
+    }
+    if (rig.quiet.active && now - m_quietSince >= rig.quiet.interval / 1000.0 - 1e-9) {
+      rig.link.bootQuietElapsed();
     }
     if (rig.timer.active && now - lastRx >= 0.9) {
       lastRx = now;
@@ -66,6 +73,8 @@ struct SimWire {
 
  private:
   std::size_t m_sent = 0;
+  int m_quietStarts = 0;
+  double m_quietSince = 0;
 };
 
 }  // namespace zelt::test

@@ -1,4 +1,5 @@
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -167,6 +168,10 @@ int flash(const Parsed& p) {
   if (!readWholeFile(p.positional[0].toStdString(), file, error)) {
     return fail(error);
   }
+  if (const auto problem =
+          firmwareFileProblem(QFileInfo(p.positional[0]).fileName().toStdString(), file.size())) {
+    return fail(*problem);
+  }
   LinkSession session(p.link);
   // An unidentified controller is flashed too: the user is asked to cycle the ignition.
   if (!session.connectAndIdentify()) {
@@ -175,10 +180,13 @@ int flash(const Parsed& p) {
   auto& link = session.link();
   bool failed = false;
   bool done = false;
+  bool notInLoader = false;
   session.messageHook = [&](std::string_view text) {
     std::fprintf(stderr, "\n%.*s\n", static_cast<int>(text.size()), text.data());
-    if (text == "Загузка прошивки прервана из за ошибки, попробуйте еще раз.") failed = true;
-    if (text == "Загрузка прошивки завершена успешно.") done = true;
+    if (text == texts::kFirmwareFailed || text == texts::kFirmwareLoaderLeft) failed = true;
+    if (text == texts::kFirmwareDone) done = true;
+    // The controller runs its program: trying again would only find it running again.
+    if (text == texts::kFirmwareNotInLoader) notInLoader = true;
   };
   session.firmwareProgressHook = [](int position, int maximum) {
     if (maximum <= 0) return;
@@ -194,8 +202,11 @@ int flash(const Parsed& p) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     failed = false;
     link.startFirmwareUpdate(file);
-    if (!session.runUntil([&] { return done || failed; }, "the boot loader")) {
+    if (!session.runUntil([&] { return done || failed || notInLoader; }, "the boot loader")) {
       return fail(session.error());
+    }
+    if (notInLoader) {
+      return fail("the controller did not enter its boot loader; nothing was sent");
     }
     if (done) break;
     std::fprintf(stderr, "starting again (%d of %d)\n", attempt + 1, kAttempts);

@@ -6,7 +6,7 @@
 namespace zelt::cli {
 
 LinkSession::LinkSession(const LinkOptions& options)
-    : m_options(options), m_link(m_port, m_timer, m_map.calibration(), m_map.params()) {
+    : m_options(options), m_link(m_port, m_timer, m_quietTimer, m_map.calibration(), m_map.params()) {
   SerialSettings settings;
   settings.portName = options.port;
   settings.baudRate = options.baud;
@@ -14,6 +14,7 @@ LinkSession::LinkSession(const LinkOptions& options)
   m_port.onReceived = [this] { m_link.ComPortRxChar(m_port.bytesWaiting()); };
   m_port.onClosedUnderneath = [this] { m_link.portClosedUnderneath(); };
   m_timer.onTimeout = [this] { m_link.TimerConnectTimer(); };
+  m_quietTimer.onTimeout = [this] { m_link.bootQuietElapsed(); };
   m_link.addObserver(this);
   m_link.setManagerVersion(QCoreApplication::applicationVersion().toStdString());
 }

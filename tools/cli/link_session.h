@@ -70,6 +70,7 @@ class LinkSession : public LinkObserver {
   LinkOptions m_options;
   QtSerialPort m_port;
   QtTimer m_timer;
+  QtTimer m_quietTimer;
   MapImage m_map;
   ControllerLink m_link;
   std::string m_error;

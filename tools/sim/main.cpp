@@ -50,20 +50,24 @@ bool openPty(Pty& pty) {
   return true;
 }
 
-// Writes what the pacing allows; drops output the far end does not take.
-void writeSome(int fd, std::deque<std::uint8_t>& queue, std::size_t allowance) {
+// Writes what the pacing allows; drops output the far end does not take. Returns the count
+// written.
+std::size_t writeSome(int fd, std::deque<std::uint8_t>& queue, std::size_t allowance) {
   std::uint8_t buf[4096];
   const std::size_t n = std::min({queue.size(), allowance, sizeof buf});
   if (n == 0) {
-    return;
+    return 0;
   }
   std::copy_n(queue.begin(), n, buf);
   const ssize_t written = ::write(fd, buf, n);
   if (written > 0) {
     queue.erase(queue.begin(), queue.begin() + written);
-  } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+    return static_cast<std::size_t>(written);
+  }
+  if (written < 0 && errno != EAGAIN && errno != EINTR) {
     queue.clear();
   }
+  return 0;
 }
 
 // Points `link` at `target`, replacing the link a simulator before us left (one that ended, or
@@ -146,11 +150,38 @@ int main(int argc, char** argv) {
 
   std::deque<std::uint8_t> out;
   bool silent = false;
+  // Telemetry frames are counted when their last byte has been handed to the port: the stream
+  // offsets at which queued frames end, against the bytes written so far.
+  std::uint64_t queuedBytes = 0;
+  std::uint64_t writtenBytes = 0;
+  std::deque<std::uint64_t> telemetryEnds;
+  std::uint64_t telemetrySent = 0;
   SimController sim(options.sim, options.faults, [&](const Bytes& bytes) {
     if (!silent) {
       out.insert(out.end(), bytes.begin(), bytes.end());
+      queuedBytes += bytes.size();
     }
   });
+  sim.onTelemetrySent = [&] {
+    if (!silent) {
+      telemetryEnds.push_back(queuedBytes);
+    }
+  };
+  auto countWritten = [&](std::size_t n) {
+    writtenBytes += n;
+    while (!telemetryEnds.empty() && telemetryEnds.front() <= writtenBytes) {
+      telemetryEnds.pop_front();
+      ++telemetrySent;
+    }
+    // Output thrown away unwritten carries no frame to the port.
+    const std::uint64_t gone = queuedBytes - out.size();
+    if (gone > writtenBytes) {
+      writtenBytes = gone;
+      while (!telemetryEnds.empty() && telemetryEnds.front() <= writtenBytes) {
+        telemetryEnds.pop_front();
+      }
+    }
+  };
 
   if (!options.mapPath.empty() && std::filesystem::exists(options.mapPath)) {
     if (!loadSimMap(options.mapPath, sim, error)) {
@@ -244,6 +275,9 @@ int main(int argc, char** argv) {
             options.manualSilence = false;
           } else if (word == "quit") {
             g_stop = 1;
+          } else if (word == "count") {
+            std::printf("telemetry-sent %llu\n", static_cast<unsigned long long>(telemetrySent));
+            std::fflush(stdout);
           }
           std::fprintf(stderr, "zelt-sim: %s\n", word.c_str());
         }
@@ -263,8 +297,9 @@ int main(int argc, char** argv) {
       }
     }
 
+    std::size_t written = 0;
     if (options.fullSpeed) {
-      writeSome(port.master, out, out.size());
+      written = writeSome(port.master, out, out.size());
     } else if (options.latencyMs > 0 && now - lastBurst < options.latencyMs / 1000) {
       // Between bursts the bytes wait, paced all the same: the line keeps its baud rate.
     } else {
@@ -273,12 +308,13 @@ int main(int argc, char** argv) {
       lastPace = now;
       const auto allowance = static_cast<std::size_t>(credit);
       const std::size_t before = out.size();
-      writeSome(port.master, out, allowance);
+      written = writeSome(port.master, out, allowance);
       credit -= static_cast<double>(before - out.size());
     }
     if (out.size() > 1 << 16) {
       out.clear();  // nobody is reading
     }
+    countWritten(written);
 
     if (dirty && !options.mapPath.empty() && now - lastSave > 1.0) {
       dirty = false;
@@ -289,6 +325,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::fprintf(stderr, "zelt-sim: %llu telemetry frames sent\n",
+               static_cast<unsigned long long>(telemetrySent));
   if (dirty && !options.mapPath.empty() && !saveSimMap(options.mapPath, sim, error)) {
     std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
   }

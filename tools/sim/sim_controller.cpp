@@ -173,7 +173,7 @@ void SimController::handleCommand(std::span<const std::uint8_t> p) {
       const std::uint32_t id = static_cast<std::uint32_t>(arg(1)) | static_cast<std::uint32_t>(arg(2)) << 8 |
                                static_cast<std::uint32_t>(arg(3)) << 16 |
                                static_cast<std::uint32_t>(arg(4)) << 24;
-      if (id == m_config.chipId) {
+      if (id == m_config.chipId && !m_config.ignoreBootEnter) {
         enterBootLoader(m_lastTick < 0 ? 0 : m_lastTick);
       }
       break;
@@ -315,6 +315,7 @@ void SimController::tick(double now) {
     Bytes payload = {1};
     payload.insert(payload.end(), packet.begin(), packet.end());
     m_line.send(OutKind::Telemetry, buildFrame(payload));
+    if (onTelemetrySent) onTelemetrySent();
     m_nextTelemetry = std::max(now, m_nextTelemetry + telemetryPeriod());
     if (m_nextTelemetry < now) {
       m_nextTelemetry = now + telemetryPeriod();

@@ -22,6 +22,7 @@ struct SimConfig {
   double bootRestartDelay = 0.3;      // seconds after "E" before the loader starts again
   int badBlock = -1;                  // block number received corrupted once (a line fault)
   bool bootVerifyWithR = false;       // ask each block with "R" first, then take it with "K"
+  bool ignoreBootEnter = false;       // stay in the program when BootEnter comes (a lost command)
   unsigned seed = 1;
 };
 
@@ -53,6 +54,8 @@ class SimController {
   std::function<void(const Bytes&)> onFirmwareReceived;
   // Called when parameters or tables were written, so the caller may save them.
   std::function<void()> onDataWritten;
+  // Called after a telemetry frame went to the line.
+  std::function<void()> onTelemetrySent;
 
  private:
   enum class Boot { Off, SendB, Ident, AwaitBlock, Failed };

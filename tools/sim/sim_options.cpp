@@ -45,6 +45,8 @@ const char* simUsage() {
          "  --firmware-out FILE  save received firmware to FILE\n"
          "  --bad-block N        receive block N damaged once (answered with E)\n"
          "  --boot-verify-r      ask every block with R first, then take it with K\n"
+         "  --ignore-boot-enter  stay in the program when BootEnter comes (the boot loader is\n"
+         "                       never entered, telemetry goes on)\n"
          "Faults (rates from 0 to 1):\n"
          "  --noise R            random bytes before a frame\n"
          "  --corrupt R          a checksum bit flipped\n"
@@ -53,7 +55,9 @@ const char* simUsage() {
          "  --delay R            a reply held back until after the next command\n"
          "  --silence-at S       go silent S seconds after start ...\n"
          "  --silence-for D      ... for D seconds (a pulled cable)\n"
-         "Standard input takes the commands: silence, resume, quit.\n"
+         "Standard input takes the commands: silence, resume, quit, and count, which prints\n"
+         "\"telemetry-sent N\" on standard output: the telemetry frames handed to the port so far\n"
+         "(also printed to standard error at the end).\n"
          "  --exit-on-eof        end when standard input closes (the starting program is gone)\n";
 }
 
@@ -135,6 +139,8 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       o.sim.badBlock = static_cast<int>(d);
     } else if (arg == "--boot-verify-r") {
       o.sim.bootVerifyWithR = true;
+    } else if (arg == "--ignore-boot-enter") {
+      o.sim.ignoreBootEnter = true;
     } else if (arg == "--noise") {
       if (!number(o.faults.noise, 0, 1)) return false;
     } else if (arg == "--corrupt") {

@@ -166,7 +166,8 @@ TEST_F(CablePullTest, FirmwareUpdateCutShortEndsWithTheFailureMessageAndCanBeRep
   start({"--firmware-out", received});
   const QString path = folder.filePath(QStringLiteral("update.zbf"));
   QByteArray firmware;
-  for (int i = 0; i < 64 * 600 + 17; ++i) {
+  // Each block waits for the boot loader's request to stand alone on a quiet line (30 ms).
+  for (int i = 0; i < 64 * 300; ++i) {
     firmware.append(static_cast<char>((i * 131) >> 3));
   }
   {
@@ -177,7 +178,7 @@ TEST_F(CablePullTest, FirmwareUpdateCutShortEndsWithTheFailureMessageAndCanBeRep
   form->chooseFirmwareFile = [path] { return path; };
 
   form->WriteFirmware->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return form->PB->value() >= 100; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->PB->value() >= 50; }, kWaitMs));
   ASSERT_LT(form->PB->value(), form->PB->maximum() / 2);
   messages.clear();
   pullAndReplugTheCable(texts::kFirmwareFailed);

@@ -77,6 +77,7 @@ TEST_F(FirmwareTest, FilesThatCannotBeUsedShowAMessageAndNothingElseHappens) {
       {"missing file", dir.filePath(QStringLiteral("absent.zbf"))},
       {"empty file", writeFile(QStringLiteral("empty.zbf"), QByteArray())},
       {"a folder", dir.path()},
+      {"not whole blocks of 64 bytes", writeFile(QStringLiteral("random.zbf"), QByteArray(3000, '\x5A'))},
   };
   app->connectAndIdentify();
   for (const Case& c : cases) {
@@ -85,6 +86,7 @@ TEST_F(FirmwareTest, FilesThatCannotBeUsedShowAMessageAndNothingElseHappens) {
     firmwareFile = c.path;
     form->WriteFirmware->click();
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(warnings.isEmpty());
     EXPECT_FALSE(link().bootLoaderMode());
     EXPECT_TRUE(app->port->writtenData().empty());
     EXPECT_EQ(form->windowTitle(), connectedCaption());
@@ -93,11 +95,11 @@ TEST_F(FirmwareTest, FilesThatCannotBeUsedShowAMessageAndNothingElseHappens) {
 
 TEST_F(FirmwareTest, CancelOnTheWarningStopsTheUpdateBeforeAnythingIsSent) {
   app->connectAndIdentify();
-  firmwareFile = writeFile(QStringLiteral("other.zbf"), QByteArray(200, '\x05'));
+  firmwareFile = writeFile(QStringLiteral("other.zbf"), QByteArray(256, '\x05'));
   confirmAnswer = false;
   form->WriteFirmware->click();
   ASSERT_EQ(warnings.size(), 1);
-  EXPECT_TRUE(warnings[0].contains(u8("other.zbf, 200 байт")));
+  EXPECT_TRUE(warnings[0].contains(u8("other.zbf, 256 байт")));
   EXPECT_TRUE(app->port->writtenData().empty());
   EXPECT_FALSE(link().bootLoaderMode());
   EXPECT_EQ(app->port->closes, 0);

@@ -95,7 +95,7 @@ TEST_F(SimulatorTest, FirmwareUpdateCompletesAndReconnects) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     QByteArray image;
-    for (int i = 0; i < 64 * 8 + 10; ++i) {
+    for (int i = 0; i < 64 * 8; ++i) {
       image.append(static_cast<char>(i * 7));
     }
     f.write(image);

@@ -27,14 +27,16 @@ class TestApp {
     auto port = std::make_unique<FakeSerialPort>();
     auto gps = std::make_unique<FakeSerialPort>();
     auto timer = std::make_unique<FakeTimer>();
+    auto quiet = std::make_unique<FakeTimer>();
     this->port = port.get();
     this->gps = gps.get();
     this->timer = timer.get();
+    this->quiet = quiet.get();
     StartOptions options;
     options.dataDir = m_folder;
     options.splash = false;
-    m_app =
-        std::make_unique<Application>(options, LinkParts{std::move(port), std::move(gps), std::move(timer)});
+    m_app = std::make_unique<Application>(
+        options, LinkParts{std::move(port), std::move(gps), std::move(timer), std::move(quiet)});
     // No modal question may wait for a person: OK, as a user who reads it and goes on.
     questions.clear();
     context().ParamsForm->askQuestion = [this](const QString& question) {
@@ -47,10 +49,13 @@ class TestApp {
   [[nodiscard]] Application& application() { return *m_app; }
   [[nodiscard]] const QString& folder() const { return m_folder; }
 
-  // Delivers bytes from the controller as one received-bytes event.
+  // Delivers bytes from the controller as one received-bytes event; the line is quiet after it.
   void receive(const std::vector<std::uint8_t>& bytes) {
     port->feedReceived(bytes);
     context().link().ComPortRxChar(port->bytesWaiting());
+    if (quiet->active) {
+      context().link().bootQuietElapsed();
+    }
   }
   void receiveFrame(const std::vector<std::uint8_t>& payload) { receive(frameOf(payload)); }
 
@@ -64,6 +69,7 @@ class TestApp {
   FakeSerialPort* port = nullptr;
   FakeSerialPort* gps = nullptr;
   FakeTimer* timer = nullptr;
+  FakeTimer* quiet = nullptr;  // the boot loader's quiet interval
   // The questions the parameters window asked (answered with OK).
   QStringList questions;
 

@@ -121,7 +121,7 @@ TEST_F(MapEditorWindow, ContextMenuOffersTheActionsInItsOrder) {
   for (QAction* a : form->PopupUOZ->actions()) top << a->text();
   EXPECT_EQ(top, (QStringList{"Показывать соседние расходы", "Показать значения на графике",
                               "Глобальное хранилище настроек", "Загрузить данные", "Сохранить данные",
-                              "Показать УОЗ в реальном времени", "", "Отменить", "Повторить",
+                              "Показать УОЗ в реальном времени", "Просмотр журнала", "", "Отменить", "Повторить",
                               "История изменений", "Сравнить с…"}));
   QMenu* load = form->PopupUOZ->actions()[3]->menu();
   ASSERT_NE(load, nullptr);

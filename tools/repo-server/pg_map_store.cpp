@@ -133,7 +133,7 @@ class PostgresMapStore final : public MapStore {
 
   ListResult list() override {
     ListResult result;
-    Result r = run("SELECT id, author, vehicle, note, engine_volume, magic FROM maps ORDER BY id", Params(),
+    Result r = run("SELECT id, author, vehicle, note, engine_volume, magic, password_hash <> '' FROM maps ORDER BY id", Params(),
                    PGRES_TUPLES_OK);
     if (!r) {
       return result;
@@ -141,7 +141,8 @@ class PostgresMapStore final : public MapStore {
     for (int row = 0; row < PQntuples(r.get()); ++row) {
       result.entries.push_back({idValue(r.get(), row, 0), textValue(r.get(), row, 1),
                                 textValue(r.get(), row, 2), textValue(r.get(), row, 3),
-                                textValue(r.get(), row, 4), textValue(r.get(), row, 5)});
+                                textValue(r.get(), row, 4), textValue(r.get(), row, 5),
+                                PQgetlength(r.get(), row, 6) == 1 && PQgetvalue(r.get(), row, 6)[0] != 0});
     }
     result.status = StoreStatus::Ok;
     return result;

@@ -105,7 +105,7 @@ class SqliteMapStore final : public MapStore {
     if (!db) {
       return result;
     }
-    Statement st(db.get(), "SELECT id, author, vehicle, note, engine_volume, magic FROM maps ORDER BY id");
+    Statement st(db.get(), "SELECT id, author, vehicle, note, engine_volume, magic, password_hash <> '' FROM maps ORDER BY id");
     if (!st.ok()) {
       return failed(db.get(), result);
     }
@@ -118,6 +118,7 @@ class SqliteMapStore final : public MapStore {
       e.note = st.columnText(3);
       e.engineVolume = st.columnText(4);
       e.magic = st.columnText(5);
+      e.locked = sqlite3_column_int(st.get(), 6) != 0;
       result.entries.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) {

@@ -193,7 +193,7 @@ std::optional<std::string> RefusalLog::admit(const std::string& key, Clock::time
   if (leftOut == 0) {
     return std::string();
   }
-  return " (" + std::to_string(leftOut) + " more like it not logged)";
+  return " (" + std::to_string(leftOut) + " more refusals not logged)";
 }
 
 }  // namespace zelt::repo

@@ -120,7 +120,7 @@ class RefusalLog {
              std::size_t maxKeys = 10000);
 
   // nullopt: leave this one out. Otherwise the suffix to add to the line (empty when nothing
-  // was left out, else " (N more like it not logged)").
+  // was left out, else " (N more refusals not logged)").
   [[nodiscard]] std::optional<std::string> admit(const std::string& key, Clock::time_point now);
 
  private:

@@ -653,12 +653,16 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       return readHeader();
     }
+    // At most 64 KiB at a time: the one network thread goes round every socket in turn, and a
+    // long answer to one client never holds up the others.
+    constexpr std::size_t kChunk = 64 * 1024;
     std::array<net::const_buffer, 2> buffers;
     if (m_written < headSize) {
       buffers[0] = net::buffer(m_answerHead.data() + m_written, headSize - m_written);
-      buffers[1] = m_answerBody ? net::buffer(*m_answerBody) : net::const_buffer();
+      buffers[1] = m_answerBody ? net::buffer(m_answerBody->data(), std::min(kChunk, m_answerBody->size()))
+                                : net::const_buffer();
     } else {
-      buffers[0] = net::buffer(m_answerBody->data() + (m_written - headSize), total - m_written);
+      buffers[0] = net::buffer(m_answerBody->data() + (m_written - headSize), std::min(kChunk, total - m_written));
       buffers[1] = net::const_buffer();
     }
     m_stream.async_write_some(buffers, [self = shared_from_this()](const error_code& ec, std::size_t n) {
@@ -781,6 +785,8 @@ void RepoHttpServer::Impl::onAccept(const error_code& ec, tcp::socket socket) {
   }
   error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
+  // What the kernel keeps for a client that does not read is bounded too.
+  socket.set_option(net::socket_base::send_buffer_size(256 * 1024), ignored);
   std::make_shared<Session>(*this, std::move(socket), key, widerKey(peer.address()), loopback, counted)->start();
 }
 

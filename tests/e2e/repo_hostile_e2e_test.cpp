@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -123,9 +124,27 @@ const std::string kList =
 // memory is sampled every 20 ms for as long as it runs.
 class RepoServerProcess {
  public:
-  explicit RepoServerProcess(const std::vector<std::string>& extra = {}) {
+  // `seed` changes the database between a first start (which makes the schema) and the real one.
+  explicit RepoServerProcess(const std::vector<std::string>& extra = {},
+                             const std::function<void(const std::string& db)>& seed = {}) {
     char pattern[] = "/tmp/zelt-repo-e2e.XXXXXX";
     m_dir = ::mkdtemp(pattern);
+    if (seed) {
+      launch(extra);
+      m_process->stop();
+      m_process.reset();
+      seed(db());
+    }
+    launch(extra);
+    m_sampler = std::thread([this] {
+      while (!m_stop) {
+        maxRssKb = std::max(maxRssKb.load(), rssKb());
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+  }
+
+  void launch(const std::vector<std::string>& extra) {
     std::string command = "exec '" + std::string(ZELT_REPO_SERVER_PATH) + "' --listen 127.0.0.1:0 --db '" +
                           db() + "' --kdf-iterations 1000";
     for (const std::string& e : extra) {
@@ -136,12 +155,6 @@ class RepoServerProcess {
     const std::string line = m_process->readLine(10);
     const std::size_t colon = line.rfind(':', line.find(" ("));
     port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    m_sampler = std::thread([this] {
-      while (!m_stop) {
-        maxRssKb = std::max(maxRssKb.load(), rssKb());
-        std::this_thread::sleep_for(20ms);
-      }
-    });
   }
   ~RepoServerProcess() {
     stop();
@@ -232,6 +245,8 @@ TEST(RepoHostileE2e, OversizedEncodedAndRangedRequestsAreRefusedWithBoundedMemor
       {"PUT", "PUT /Repozit.php?mode=3&version=3 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "", 0,
        405},
       {"DELETE", "DELETE /Repozit.php?mode=4&version=3&ID=1&COD= HTTP/1.1\r\nHost: x\r\n\r\n", "", 0, 405},
+      {"no Host", "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\n\r\n", "", 0, 400},
+      {"two Host fields", "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", "", 0, 400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,6 +301,15 @@ TEST(RepoHostileE2e, SlowIdleAndFloodingClientsNeitherStopServiceNorShutdown) {
   }
   EXPECT_EQ(stored, 10);
   EXPECT_EQ(limited, 20);
+  // The twenty refusals leave one line in the log, not twenty.
+  {
+    const std::string log = server.log();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("status=429"); at != std::string::npos; at = log.find("status=429", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << log;
+  }
   for (int second = 0; second < 3; ++second) {
     for (int i = 0; i < 100; ++i) {
       (void)::send(sockets[static_cast<std::size_t>(i)], "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
@@ -308,6 +332,47 @@ TEST(RepoHostileE2e, SlowIdleAndFloodingClientsNeitherStopServiceNorShutdown) {
     ::close(fd);
   }
   for (const int fd : crowd) {
+    ::close(fd);
+  }
+}
+
+TEST(RepoHostileE2e, ALongListThatNobodyReadsIsHeldOnceForEveryone) {
+  // 20 000 entries: a list of about 5 MB.
+  RepoServerProcess server({}, [](const std::string& db) {
+    sqlite3* d = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &d), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(d,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                           " INSERT INTO maps (author, vehicle, note, engine_volume, magic, author_key,"
+                           " vehicle_key, volume_key, password_hash, image) SELECT CAST('A' || i AS BLOB),"
+                           " CAST('VAZ' AS BLOB), CAST(printf('%.200c', 'n') AS BLOB), CAST('1.6' AS BLOB),"
+                           " CAST('ZTFD006' AS BLOB), CAST('A' || i AS BLOB), CAST('VAZ' AS BLOB),"
+                           " CAST('1.6' AS BLOB), '', X'00' FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(d);
+  });
+  ASSERT_GT(server.port, 0);
+  // 32 addresses with 15 sockets each ask for it and never read.
+  std::vector<int> sockets;
+  for (int i = 0; i < 480; ++i) {
+    const int fd = connectFrom(server.port, "127.8.0." + std::to_string(1 + i / 15));
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    (void)::send(fd, "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n", 50, MSG_NOSIGNAL);
+    sockets.push_back(fd);
+  }
+  const auto until = Clock::now() + 3s;
+  while (Clock::now() < until) {
+    const auto start = Clock::now();
+    const std::string answer = sendRequest(server.port, kList, "", 0, "127.0.0.1", 10s);
+    EXPECT_EQ(statusOf(answer), 200);
+    EXPECT_GT(answer.size(), 4900000u);
+    EXPECT_LT(Clock::now() - start, 2s);
+  }
+  EXPECT_LT(server.maxRssKb.load(), kRssLimitKb);
+  for (const int fd : sockets) {
     ::close(fd);
   }
 }

@@ -99,6 +99,8 @@ TEST_F(HttpLimits, RequestsTheClientNeverSendsAreRefusedWithAText) {
       {"one header field of 20 000 bytes",
        rawGet("/Repozit.php?mode=1&version=3", "X-A: " + std::string(20000, 'b') + "\r\n"), 431},
       {"not HTTP", "\x16\x03\x01\x02\x05 hello\r\n\r\n", 400},
+      {"no Host", "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
+      {"two Host fields", rawGet("/Repozit.php?mode=1&version=3", "Host: y\r\n"), 400},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,32 +221,99 @@ TEST_F(HttpLimits, DeletionAttemptsOnOneEntryAreLimitedAndLoggedWithoutTheCode) 
   EXPECT_TRUE(named);
 }
 
-TEST_F(HttpLimits, ConnectionsAreLimitedPerAddressAndInAll) {
+TEST_F(HttpLimits, ConnectionsAreLimitedPerAddressAndAFullServiceMakesRoomForNewAddresses) {
   HttpOptions o = testHttpOptions();
-  o.maxConnectionsPerAddress = 2;
+  o.maxConnectionsPerAddress = 3;
   o.maxConnections = 4;
   start(o);
+  const std::string list = "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n";
   RawConnection a(port(), "127.0.0.3");
   RawConnection b(port(), "127.0.0.3");
-  ASSERT_GE(a.fd, 0);
-  ASSERT_GE(b.fd, 0);
+  RawConnection c(port(), "127.0.0.3");
   // The service counts a connection once it has taken it: a request on each makes sure.
-  ASSERT_TRUE(a.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  ASSERT_TRUE(b.send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
-  EXPECT_EQ(rawStatus(a.receiveAnswer()), 200);
-  EXPECT_EQ(rawStatus(b.receiveAnswer()), 200);
-  const std::string third = rawExchange(port(), rawGet("/Repozit.php?mode=1&version=3"), 5s, "127.0.0.3");
-  EXPECT_EQ(rawStatus(third), 429);
-  EXPECT_FALSE(rawHeader(third, "Retry-After").empty());
-
-  RawConnection c(port(), "127.0.0.4");
-  RawConnection d(port(), "127.0.0.4");
-  for (const RawConnection* k : {&c, &d}) {
-    ASSERT_TRUE(k->send("GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n"));
+  for (const RawConnection* k : {&a, &b, &c}) {
+    ASSERT_TRUE(k->send(list));
     EXPECT_EQ(rawStatus(k->receiveAnswer()), 200);
   }
-  // Four are open: a fifth from anywhere is told the service is busy.
-  EXPECT_EQ(rawStatus(rawExchange(port(), rawGet("/Repozit.php?mode=1&version=3"), 5s, "127.0.0.5")), 503);
+  const std::string fourth = rawExchange(port(), rawGet("/Repozit.php?mode=1&version=3"), 5s, "127.0.0.3");
+  EXPECT_EQ(rawStatus(fourth), 429);
+  EXPECT_FALSE(rawHeader(fourth, "Retry-After").empty());
+  EXPECT_EQ(rawHeader(fourth, "X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(rawHeader(fourth, "Cache-Control"), "no-store");
+
+  RawConnection d(port(), "127.0.0.4");
+  ASSERT_TRUE(d.send(list));
+  EXPECT_EQ(rawStatus(d.receiveAnswer()), 200);
+  // Four are open. A newcomer still gets in: the oldest connection of the address holding three
+  // is closed for it.
+  RawConnection e(port(), "127.0.0.5");
+  ASSERT_TRUE(e.send(list));
+  EXPECT_EQ(rawStatus(e.receiveAnswer()), 200);
+  bool closed = false;
+  (void)a.receive(2s, &closed);
+  EXPECT_TRUE(closed);
+  // Now no address holds two more than another: a newcomer is told the service is busy.
+  const std::string busy = rawExchange(port(), rawGet("/Repozit.php?mode=1&version=3"), 5s, "127.0.0.4");
+  EXPECT_EQ(rawStatus(busy), 503);
+  EXPECT_EQ(rawHeader(busy, "X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(rawHeader(busy, "Cache-Control"), "no-store");
+  // The connections that stayed are served.
+  ASSERT_TRUE(b.send(list));
+  EXPECT_EQ(rawStatus(b.receiveAnswer()), 200);
+}
+
+TEST_F(HttpLimits, ASlowUploadIsTakenWhileItMovesAndAStalledOneIsAnswered) {
+  HttpOptions o = testHttpOptions();
+  o.progressInterval = 200ms;
+  o.minProgressBytes = 1024;
+  start(o);
+  const std::string request = rawUpload("SLOW");
+  const std::size_t bodyStart = request.find("\r\n\r\n") + 4;
+  // About 25 KB a second for two seconds: ten intervals, each with enough.
+  {
+    RawConnection slow(port());
+    ASSERT_TRUE(slow.send(request.substr(0, bodyStart)));
+    for (std::size_t at = bodyStart; at < request.size(); at += 2500) {
+      ASSERT_TRUE(slow.send(request.substr(at, 2500)));
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(rawStatus(slow.receiveAnswer()), 200);
+  }
+  // Half a body and then nothing: answered, not just dropped.
+  RawConnection stalled(port());
+  ASSERT_TRUE(stalled.send(request.substr(0, bodyStart + 20000)));
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer = stalled.receiveAnswer(3s);
+  EXPECT_EQ(rawStatus(answer), 408) << answer;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(listed(), 1u);
+}
+
+TEST_F(HttpLimits, AttemptsOnEntriesThatAreNotThereCountAgainstTheAddressOnly) {
+  HttpOptions o = testHttpOptions();
+  o.deletionAttemptsPerMinute = 2;
+  start(o);
+  const auto c = m_service->client();
+  ASSERT_EQ(uploadBody(*c, clientUploadBody(sampleInfo("IVAN", "VAZ", "1.6", "3231"),
+                                            sampleImage("IVAN", "VAZ", "1.6", "3231")))
+                ->body,
+            "Good");
+  auto attempt = [&](const std::string& id, const std::string& code, const std::string& from) {
+    return rawStatus(rawExchange(port(),
+                                 "POST /Repozit.php?mode=4&version=3&ID=" + id + "&COD=" + code +
+                                     " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+                                 5s, from));
+  };
+  // One address tries a thousand numbers that are not there: eight answers (four times the limit
+  // of one entry), then it is refused for the minute.
+  std::vector<int> statuses;
+  for (int id = 1000; id < 1012; ++id) {
+    statuses.push_back(attempt(std::to_string(id), "3131", "127.0.0.9"));
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{404, 404, 404, 404, 404, 404, 404, 404, 429, 429, 429, 429}));
+  // The owner, elsewhere, deletes the map with the right code at once.
+  EXPECT_EQ(attempt("1", "3231", "127.0.0.1"), 200);
+  EXPECT_EQ(listed(), 0u);
 }
 
 TEST_F(HttpLimits, SlowAndIdleConnectionsAreClosedAndOthersAreServed) {

@@ -48,7 +48,7 @@ TEST_P(MapStoreTest, KeepsEveryByteOfTextsAndImage) {
   const ListResult listed = store->list();
   ASSERT_EQ(listed.status, StoreStatus::Ok);
   ASSERT_EQ(listed.entries.size(), 1u);
-  EXPECT_EQ(listed.entries[0], (EntrySummary{inserted.id, e.author, e.vehicle, e.note, "2.4", ""}));
+  EXPECT_EQ(listed.entries[0], (EntrySummary{inserted.id, e.author, e.vehicle, e.note, "2.4", "", true}));
 
   const FindResult found = store->find(inserted.id);
   ASSERT_EQ(found.status, StoreStatus::Ok);

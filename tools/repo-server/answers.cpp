@@ -36,18 +36,31 @@ std::string listFieldText(std::string_view text) {
   return out;
 }
 
+std::string_view listAnswerStart() {
+  return kPageStart;
+}
+
+std::string_view listAnswerEnd() {
+  return kPageEnd;
+}
+
+std::string buildListItem(const EntrySummary& e) {
+  std::string out = "<div>";
+  appendField(out, std::to_string(e.id));
+  appendField(out, e.author);
+  appendField(out, e.vehicle);
+  appendField(out, e.note);
+  appendField(out, e.engineVolume);
+  appendField(out, e.magic);
+  appendField(out, "");
+  out += "</div>\n";
+  return out;
+}
+
 std::string buildListAnswer(const std::vector<EntrySummary>& entries) {
   std::string out(kPageStart);
   for (const EntrySummary& e : entries) {
-    out += "<div>";
-    appendField(out, std::to_string(e.id));
-    appendField(out, e.author);
-    appendField(out, e.vehicle);
-    appendField(out, e.note);
-    appendField(out, e.engineVolume);
-    appendField(out, e.magic);
-    appendField(out, "");
-    out += "</div>\n";
+    out += buildListItem(e);
   }
   out += kPageEnd;
   return out;

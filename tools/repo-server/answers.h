@@ -20,6 +20,12 @@ namespace zelt::repo {
 // and an empty password code: codes are never published.
 [[nodiscard]] std::string buildListAnswer(const std::vector<EntrySummary>& entries);
 
+// The parts of that answer: its start, one entry's item and its end, for an answer put
+// together from items kept ready.
+[[nodiscard]] std::string_view listAnswerStart();
+[[nodiscard]] std::string buildListItem(const EntrySummary& entry);
+[[nodiscard]] std::string_view listAnswerEnd();
+
 // The map image in standard Base64 inside one "%%%" … "&&&" item.
 [[nodiscard]] std::string buildMapAnswer(std::span<const std::uint8_t> image);
 

@@ -1,6 +1,7 @@
 #include "http_server.h"
 
 #include <atomic>
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <iostream>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -65,14 +67,39 @@ bool isLoopback(const net::ip::address& address) {
   return address.is_loopback();
 }
 
+// The IPv6 /48 an address key belongs to ("" for IPv4): many /64s of one /48 are counted together.
+std::string widerKey(const net::ip::address& address) {
+  if (!address.is_v6() || address.to_v6().is_v4_mapped()) {
+    return {};
+  }
+  net::ip::address_v6::bytes_type bytes = address.to_v6().to_bytes();
+  std::fill(bytes.begin() + 6, bytes.end(), 0);
+  return net::ip::address_v6(bytes).to_string() + "/48";
+}
+
+// The header fields every answer carries after its status line.
+std::string answerHeader(int status, std::size_t length, bool keepAlive, std::chrono::seconds retryAfter) {
+  std::string h = "HTTP/1.1 " + std::to_string(status) + " " +
+                  std::string(http::obsolete_reason(static_cast<http::status>(status))) +
+                  "\r\nContent-Type: " + std::string(kPlain) +
+                  "\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n";
+  if (status == 405) {
+    h += "Allow: GET, HEAD, POST\r\n";
+  }
+  if (retryAfter.count() > 0) {
+    h += "Retry-After: " + std::to_string(retryAfter.count()) + "\r\n";
+  }
+  if (!keepAlive) {
+    h += "Connection: close\r\n";
+  }
+  h += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  return h;
+}
+
 // A short answer written with one non-blocking send and the socket closed: for connections
 // refused before any request was read.
-void refuseConnection(tcp::socket& socket, int status, std::string_view reason, std::string_view text) {
-  std::string answer =
-      "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
-      "\r\nContent-Type: " + std::string(kPlain) +
-      "\r\nRetry-After: 10\r\nConnection: close\r\nContent-Length: " + std::to_string(text.size()) +
-      "\r\n\r\n" + std::string(text);
+void refuseConnection(tcp::socket& socket, int status, std::string_view text) {
+  const std::string answer = answerHeader(status, text.size(), false, std::chrono::seconds(10)) + std::string(text);
   error_code ec;
   socket.non_blocking(true, ec);
   socket.write_some(net::buffer(answer), ec);
@@ -84,6 +111,12 @@ struct Refusal {
   int status;
   std::string_view text;
 };
+
+using Body = std::shared_ptr<const std::string>;
+
+Body bodyOf(std::string_view text) {
+  return std::make_shared<const std::string>(text);
+}
 
 }  // namespace
 
@@ -114,32 +147,64 @@ struct RepoHttpServer::Impl {
       : service(s),
         options(o),
         log(std::move(l)),
+        slots(o.maxConnections, o.maxConnectionsPerAddress),
         uploads(o.uploadsPerHour, std::chrono::hours(1)),
-        deletions(o.deletionAttemptsPerMinute, std::chrono::minutes(1)),
+        deletions(o.deletionAttemptsPerMinute, std::chrono::minutes(1), 100000, 0),
+        deletionsByAddress(o.deletionAttemptsPerMinute * 4, std::chrono::minutes(1)),
+        hashGate(static_cast<int>(o.maxQueued), 1),
         readPool(static_cast<std::size_t>(std::max(1, o.readWorkers))),
-        writePool(static_cast<std::size_t>(std::max(1, o.writeWorkers))) {}
+        writePool(static_cast<std::size_t>(std::max(1, o.writeWorkers))),
+        hashPool(static_cast<std::size_t>(std::max(1, o.hashWorkers))) {}
 
   ~Impl() {
     ioc.stop();
     readPool.stop();
     writePool.stop();
+    hashPool.stop();
     readPool.join();
     writePool.join();
+    hashPool.join();
   }
 
   void accept();
   void onAccept(const error_code& ec, tcp::socket socket);
-  void connectionClosed(const std::string& key, bool counted) {
-    --connections;
-    if (counted) {
-      if (auto it = perAddress.find(key); it != perAddress.end() && --it->second <= 0) {
-        perAddress.erase(it);
+  void writeLog(const RequestLogRecord& r) {
+    if (!log) {
+      return;
+    }
+    std::string line = formatLogLine(r);
+    // Refusals come in floods: they are logged a few at a time, with a count.
+    if (r.status == 408 || r.status == 429 || r.status == 503) {
+      const std::optional<std::string> suffix =
+          refusals.admit(r.remote + " " + std::to_string(r.status), LimitClock::now());
+      if (!suffix) {
+        return;
       }
+      line += *suffix;
+    }
+    log(line);
+  }
+  void logRefusal(const std::string& key, const std::string& line) {
+    if (!log) {
+      return;
+    }
+    if (const std::optional<std::string> suffix = refusals.admit(key, LimitClock::now())) {
+      log(line + *suffix);
     }
   }
-  void writeLog(const RequestLogRecord& r) {
-    if (log) {
-      log(formatLogLine(r));
+  // Answer texts held for sending, each counted once.
+  void hold(const Body& body) {
+    if (body && heldRefs[body.get()]++ == 0) {
+      heldBytes += body->size();
+    }
+  }
+  void unhold(const Body& body) {
+    if (!body) {
+      return;
+    }
+    if (auto it = heldRefs.find(body.get()); it != heldRefs.end() && --it->second == 0) {
+      heldBytes -= body->size();
+      heldRefs.erase(it);
     }
   }
 
@@ -148,10 +213,16 @@ struct RepoHttpServer::Impl {
   RequestLog log;
   // Touched only on the network thread. Declared before the network side, so that connections
   // dropped while it goes away still find them.
-  int connections = 0;
-  std::unordered_map<std::string, int> perAddress;
+  SlotPolicy slots;
+  // The connections of each address, oldest first: the one that gives up its slot to a newcomer.
+  std::unordered_map<std::string, std::list<Session*>> holders;
   WindowLimiter uploads;
   WindowLimiter deletions;
+  WindowLimiter deletionsByAddress;
+  WorkGate hashGate;
+  RefusalLog refusals;
+  std::unordered_map<const std::string*, int> heldRefs;
+  std::size_t heldBytes = 0;
   std::atomic<std::size_t> readQueued{0};
   std::atomic<std::size_t> writeQueued{0};
   net::io_context ioc{1};
@@ -160,26 +231,63 @@ struct RepoHttpServer::Impl {
   // Stopped and joined first: what their pending work holds goes while the network side exists.
   net::thread_pool readPool;
   net::thread_pool writePool;
+  net::thread_pool hashPool;
 };
 
 // One connection: requests read one after another, each handed to a worker and answered.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(RepoHttpServer::Impl& server, tcp::socket socket, std::string peerKey, bool peerLoopback,
-          bool counted)
+  Session(RepoHttpServer::Impl& server, tcp::socket socket, std::string peerKey, std::string peerWider,
+          bool peerLoopback, bool counted)
       : m_server(server),
         m_stream(std::move(socket)),
+        m_progress(m_stream.get_executor()),
         m_buffer(16 * 1024),
         m_peerKey(std::move(peerKey)),
+        m_peerWider(std::move(peerWider)),
         m_peerLoopback(peerLoopback),
-        m_counted(counted) {}
+        m_counted(counted) {
+    auto& mine = m_server.holders[m_peerKey];
+    mine.push_back(this);
+    m_holderIt = std::prev(mine.end());
+  }
 
-  ~Session() { m_server.connectionClosed(m_peerKey, m_counted); }
+  ~Session() {
+    leaveHashGate();
+    m_server.unhold(m_answerBody);
+    if (!m_evicted) {
+      forgetHolder();
+      m_server.slots.release(m_peerKey, m_counted);
+    }
+  }
 
   void start() { readHeader(); }
 
+  // Gives up this connection's slot to a newcomer: the slot is free at once, the socket closes.
+  void evict() {
+    m_evicted = true;
+    forgetHolder();
+    close();
+  }
+
  private:
   using Request = http::request<http::string_body>;
+
+  void forgetHolder() {
+    if (auto it = m_server.holders.find(m_peerKey); it != m_server.holders.end()) {
+      it->second.erase(m_holderIt);
+      if (it->second.empty()) {
+        m_server.holders.erase(it);
+      }
+    }
+  }
+
+  void leaveHashGate() {
+    if (m_inHashGate) {
+      m_server.hashGate.leave(m_record.remote);
+      m_inHashGate = false;
+    }
+  }
 
   void readHeader() {
     m_parser.emplace();
@@ -187,6 +295,9 @@ class Session : public std::enable_shared_from_this<Session> {
     m_parser->body_limit(m_server.options.maxBodySize);
     m_record = RequestLogRecord{};
     m_record.remote = m_peerKey;
+    m_remoteWider = m_peerWider;
+    m_triage = Triage{};
+    m_hashLane = false;
     m_stream.expires_after(m_server.options.headerTimeout);
     http::async_read_header(
         m_stream, m_buffer, *m_parser,
@@ -212,6 +323,7 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       return refuse({400, kErrorBadRequest});
     }
+    m_stream.expires_never();
     noteRequest();
     const Request& req = m_parser->get();
     if (const std::optional<Refusal> r = checkHeader(req)) {
@@ -223,12 +335,13 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       // The client waits for this before it sends the body.
       static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      m_stream.expires_after(m_server.options.writeTimeout);
+      m_stream.expires_after(m_server.options.progressInterval);
       net::async_write(m_stream, net::buffer(kContinue),
                        [self = shared_from_this()](const error_code& ec, std::size_t) {
                          if (ec) {
                            return self->close();
                          }
+                         self->m_stream.expires_never();
                          self->readBody();
                        });
       return;
@@ -262,8 +375,19 @@ class Session : public std::enable_shared_from_this<Session> {
           realIp == req.end() ? net::ip::address() : net::ip::make_address(std::string(realIp->value()), bad);
       if (realIp != req.end() && !bad) {
         m_record.remote = addressKey(client);
+        m_remoteWider = widerKey(client);
       }
     }
+  }
+
+  ServiceRequest serviceRequest() const {
+    ServiceRequest request;
+    request.method = m_record.method;
+    request.path = m_path;
+    if (m_params) {
+      request.params = *m_params;
+    }
+    return request;
   }
 
   // What is refused as soon as the header fields are in.
@@ -271,6 +395,11 @@ class Session : public std::enable_shared_from_this<Session> {
     const http::verb method = req.method();
     if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
       return Refusal{405, kErrorMethod};
+    }
+    // HTTP/1.1 names its host exactly once; HTTP/1.0 at most once.
+    const std::size_t hosts = req.count(http::field::host);
+    if (hosts > 1 || (hosts == 0 && req.version() >= 11)) {
+      return Refusal{400, kErrorBadRequest};
     }
     if (req.count(http::field::content_length) > 1) {
       return Refusal{400, kErrorBadRequest};
@@ -290,34 +419,60 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!m_params) {
       return Refusal{400, kErrorBadRequest};
     }
-    if (method != http::verb::post || m_path != kServicePath) {
+    if (m_path != kServicePath) {
       return std::nullopt;
     }
-    const auto now = WindowLimiter::Clock::now();
+    const auto now = LimitClock::now();
     const std::vector<std::string> modes = valuesOf("mode");
     // Read as the service reads it, so that "03" is an upload here too.
-    const std::optional<std::int64_t> mode =
-        modes.size() == 1 ? parseDecimal(modes.front()) : std::optional<std::int64_t>();
-    if (mode == 3) {
-      if (const std::chrono::seconds wait = m_server.uploads.hit(m_record.remote, now); wait.count() > 0) {
+    const std::int64_t mode = modes.size() == 1 ? parseDecimal(modes.front()).value_or(0) : 0;
+    if (method == http::verb::post && mode == 3) {
+      if (const std::chrono::seconds wait = m_server.uploads.hit(m_record.remote, now, m_remoteWider);
+          wait.count() > 0) {
         m_retryAfter = wait;
         return Refusal{429, kErrorTooManyUploads};
       }
-    } else if (mode == 4) {
-      const std::vector<std::string> ids = valuesOf("ID");
-      // Counted by the number itself: "7", "07" and "007" are one entry.
-      const std::optional<std::int64_t> id =
-          ids.size() == 1 ? parseDecimal(ids.front()) : std::optional<std::int64_t>();
-      if (id) {
-        const std::string key = m_record.remote + " " + std::to_string(*id);
-        if (const std::chrono::seconds wait = m_server.deletions.hit(key, now); wait.count() > 0) {
-          m_retryAfter = wait;
-          if (m_server.log) {
-            m_server.log(logSafe(m_record.remote) + " too many deletion attempts for entry " +
-                         std::to_string(*id) + ", refused for " + std::to_string(wait.count()) + " s");
-          }
-          return Refusal{429, kErrorTooManyDeletions};
-        }
+      return std::nullopt;
+    }
+    m_triage = m_server.service.triage(serviceRequest());
+    if (method != http::verb::post || mode != 4 || (m_triage.reply && m_triage.reply->status == 400)) {
+      return std::nullopt;
+    }
+    // Every attempt counts against the address, entries that are not there included; those are
+    // answered at once and count nowhere else, so they neither cost a password check nor fill the
+    // table of entries.
+    if (const std::chrono::seconds wait = m_server.deletionsByAddress.hit(m_record.remote, now, m_remoteWider);
+        wait.count() > 0) {
+      m_retryAfter = wait;
+      m_server.logRefusal(m_record.remote + " deletions",
+                          logSafe(m_record.remote) + " too many deletion attempts from this address, refused for " +
+                              std::to_string(wait.count()) + " s");
+      return Refusal{429, kErrorTooManyDeletionAttempts};
+    }
+    if (m_triage.reply) {
+      return std::nullopt;
+    }
+    // Counted by the number itself: "7", "07" and "007" are one entry.
+    const std::int64_t id = m_triage.entry;
+    const std::string key = m_record.remote + " " + std::to_string(id);
+    if (const std::chrono::seconds wait = m_server.deletions.hit(key, now); wait.count() > 0) {
+      m_retryAfter = wait;
+      m_server.logRefusal(key, logSafe(m_record.remote) + " too many deletion attempts for entry " +
+                                   std::to_string(id) + ", refused for " + std::to_string(wait.count()) + " s");
+      return Refusal{429, kErrorTooManyDeletions};
+    }
+    if (m_triage.needsHash) {
+      switch (m_server.hashGate.enter(m_record.remote)) {
+        case WorkGate::Verdict::Enter:
+          m_inHashGate = true;
+          m_hashLane = true;
+          break;
+        case WorkGate::Verdict::RefuseKey:
+          m_retryAfter = std::chrono::seconds(1);
+          return Refusal{429, kErrorTooManyDeletionAttempts};
+        case WorkGate::Verdict::RefuseFull:
+          m_retryAfter = std::chrono::seconds(1);
+          return Refusal{503, kErrorBusy};
       }
     }
     return std::nullopt;
@@ -333,10 +488,48 @@ class Session : public std::enable_shared_from_this<Session> {
     return out;
   }
 
+  // The body is read while it keeps moving: at least minProgressBytes in each progressInterval.
   void readBody() {
-    m_stream.expires_after(m_server.options.bodyTimeout);
-    http::async_read(m_stream, m_buffer, *m_parser,
-                     [self = shared_from_this()](const error_code& ec, std::size_t) { self->onBody(ec); });
+    m_progressBytes = 0;
+    m_stalled = false;
+    armProgress();
+    readSome();
+  }
+
+  void armProgress() {
+    m_progress.expires_after(m_server.options.progressInterval);
+    m_progress.async_wait([self = shared_from_this()](const error_code& ec) {
+      if (ec) {
+        return;  // cancelled: the phase ended
+      }
+      if (self->m_progressBytes < self->m_server.options.minProgressBytes) {
+        self->m_stalled = true;
+        error_code ignored;
+        self->m_stream.socket().cancel(ignored);
+        return;
+      }
+      self->m_progressBytes = 0;
+      self->armProgress();
+    });
+  }
+
+  void readSome() {
+    if (m_parser->is_done()) {
+      m_progress.cancel();
+      return onBody({});
+    }
+    http::async_read_some(m_stream, m_buffer, *m_parser,
+                          [self = shared_from_this()](const error_code& ec, std::size_t n) {
+                            self->m_progressBytes += n;
+                            if (ec) {
+                              self->m_progress.cancel();
+                              if (self->m_stalled) {
+                                return self->refuse({408, kErrorTimeout});
+                              }
+                              return self->onBody(ec);
+                            }
+                            self->readSome();
+                          });
   }
 
   void onBody(const error_code& ec) {
@@ -347,6 +540,18 @@ class Session : public std::enable_shared_from_this<Session> {
       return close();
     }
     Request& req = m_parser->get();
+    m_keepAlive = req.keep_alive();
+    m_head = req.method() == http::verb::head;
+    if (m_triage.reply) {
+      ServiceReply reply = std::move(*m_triage.reply);
+      m_triage.reply.reset();
+      if (reply.shared && m_server.heldBytes >= m_server.options.maxUnsentBytes) {
+        m_retryAfter = std::chrono::seconds(1);
+        return respond(503, bodyOf(kErrorBusy), m_keepAlive);
+      }
+      Body body = reply.shared ? std::move(reply.shared) : std::make_shared<const std::string>(std::move(reply.body));
+      return respond(reply.status, std::move(body), m_keepAlive);
+    }
     ServiceRequest request;
     request.method = std::string(req.method_string());
     request.path = m_path;
@@ -365,76 +570,110 @@ class Session : public std::enable_shared_from_this<Session> {
         m_record.bytesIn += p.content.size();
       }
     }
-    m_keepAlive = req.keep_alive();
-    m_head = req.method() == http::verb::head;
     req.body().clear();
     req.body().shrink_to_fit();
 
     const bool write = req.method() == http::verb::post;
-    std::atomic<std::size_t>& queued = write ? m_server.writeQueued : m_server.readQueued;
-    if (queued.load() >= m_server.options.maxQueued) {
+    if (!write && m_server.heldBytes >= m_server.options.maxUnsentBytes) {
+      // Too much is waiting for clients that do not read: no more until it has gone.
       m_retryAfter = std::chrono::seconds(1);
-      return refuse({503, kErrorBusy});
+      return respond(503, bodyOf(kErrorBusy), m_keepAlive);
     }
-    ++queued;
-    net::thread_pool& pool = write ? m_server.writePool : m_server.readPool;
-    net::post(pool, [self = shared_from_this(), request = std::move(request), &queued]() mutable {
+    std::atomic<std::size_t>* queued = nullptr;
+    net::thread_pool* pool = nullptr;
+    if (m_hashLane) {
+      pool = &m_server.hashPool;  // its queue is bounded by the gate
+    } else {
+      queued = write ? &m_server.writeQueued : &m_server.readQueued;
+      pool = write ? &m_server.writePool : &m_server.readPool;
+      if (queued->load() >= m_server.options.maxQueued) {
+        m_retryAfter = std::chrono::seconds(1);
+        return refuse({503, kErrorBusy});
+      }
+      ++*queued;
+    }
+    net::post(*pool, [self = shared_from_this(), request = std::move(request), queued]() mutable {
       ServiceReply reply;
       try {
         reply = self->m_server.service.handle(request);
       } catch (...) {
-        reply = {500, std::string(kErrorInternal), std::string(kPlain)};
+        reply = {500, std::string(kErrorInternal), std::string(kPlain), nullptr};
       }
-      --queued;
+      if (queued != nullptr) {
+        --*queued;
+      }
       // The session goes back to the network thread whole: its last reference must never be
       // dropped on a worker.
       auto executor = self->m_stream.get_executor();
       net::post(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
-        self->respond(reply.status, std::move(reply.body), self->m_keepAlive);
+        self->leaveHashGate();
+        Body body = reply.shared ? std::move(reply.shared)
+                                 : std::make_shared<const std::string>(std::move(reply.body));
+        self->respond(reply.status, std::move(body), self->m_keepAlive);
       });
     });
   }
 
   // An answer to a request that is not read to its end: the connection closes after it.
-  void refuse(const Refusal& r) { respond(r.status, std::string(r.text), false); }
+  void refuse(const Refusal& r) { respond(r.status, bodyOf(r.text), false); }
 
-  void respond(int status, std::string body, bool keepAlive) {
-    m_response = {};
-    m_response.version(11);
-    m_response.result(static_cast<unsigned>(status));
-    m_response.set(http::field::content_type, kPlain);
-    m_response.set("X-Content-Type-Options", "nosniff");
-    m_response.set(http::field::cache_control, "no-store");
-    if (status == 405) {
-      m_response.set(http::field::allow, "GET, HEAD, POST");
-    }
-    if (m_retryAfter.count() > 0) {
-      m_response.set(http::field::retry_after, std::to_string(m_retryAfter.count()));
-      m_retryAfter = std::chrono::seconds(0);
-    }
+  // The answer is written while it keeps moving (as the body is read); a client that stops
+  // reading loses its connection and what was held for it.
+  void respond(int status, Body body, bool keepAlive) {
+    leaveHashGate();
     ++m_served;
     const bool keep = keepAlive && m_served < m_server.options.keepAliveMaxRequests;
-    m_response.keep_alive(keep);
     m_record.status = status;
-    m_record.bytesOut = body.size();
-    m_response.body() = std::move(body);
-    m_response.prepare_payload();
-    if (m_head) {
-      m_response.body().clear();
-      m_head = false;
-    }
+    m_record.bytesOut = body->size();
+    m_answerHead = answerHeader(status, body->size(), keep, m_retryAfter);
+    m_retryAfter = std::chrono::seconds(0);
+    m_server.unhold(m_answerBody);
+    m_answerBody = m_head ? Body() : std::move(body);
+    m_head = false;
+    m_server.hold(m_answerBody);
+    m_written = 0;
+    m_keepAfterAnswer = keep;
     m_server.writeLog(m_record);
-    m_stream.expires_after(m_server.options.writeTimeout);
-    http::async_write(m_stream, m_response,
-                      [self = shared_from_this(), keep](const error_code& ec, std::size_t) {
-                        if (ec) {
-                          return self->close();
-                        }
-                        if (!keep) {
-                          return self->lingerClose();
-                        }
-                        self->readHeader();
-                      });
+    m_progressBytes = 0;
+    m_stalled = false;
+    m_stream.expires_never();
+    armProgress();
+    writeSome();
+  }
+
+  void writeSome() {
+    const std::size_t headSize = m_answerHead.size();
+    const std::size_t total = headSize + (m_answerBody ? m_answerBody->size() : 0);
+    if (m_written >= total) {
+      m_progress.cancel();
+      m_server.unhold(m_answerBody);
+      m_answerBody.reset();
+      if (!m_keepAfterAnswer) {
+        return lingerClose();
+      }
+      return readHeader();
+    }
+    // At most 64 KiB at a time: the one network thread goes round every socket in turn, and a
+    // long answer to one client never holds up the others.
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::array<net::const_buffer, 2> buffers;
+    if (m_written < headSize) {
+      buffers[0] = net::buffer(m_answerHead.data() + m_written, headSize - m_written);
+      buffers[1] = m_answerBody ? net::buffer(m_answerBody->data(), std::min(kChunk, m_answerBody->size()))
+                                : net::const_buffer();
+    } else {
+      buffers[0] = net::buffer(m_answerBody->data() + (m_written - headSize), std::min(kChunk, total - m_written));
+      buffers[1] = net::const_buffer();
+    }
+    m_stream.async_write_some(buffers, [self = shared_from_this()](const error_code& ec, std::size_t n) {
+      self->m_written += n;
+      self->m_progressBytes += n;
+      if (ec) {
+        self->m_progress.cancel();
+        return self->close();
+      }
+      self->writeSome();
+    });
   }
 
   // Closing with unread request bytes makes the kernel reset the connection, and the client may
@@ -461,22 +700,36 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void close() {
     error_code ignored;
+    m_progress.cancel();
     m_stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     m_stream.close();
   }
 
   RepoHttpServer::Impl& m_server;
   beast::tcp_stream m_stream;
+  net::steady_timer m_progress;
   beast::flat_buffer m_buffer;
   std::string m_peerKey;
+  std::string m_peerWider;
+  std::string m_remoteWider;
   bool m_peerLoopback;
   bool m_counted;
+  bool m_evicted = false;
+  std::list<Session*>::iterator m_holderIt;
   std::optional<http::request_parser<http::string_body>> m_parser;
-  http::response<http::string_body> m_response;
   RequestLogRecord m_record;
   std::string m_path;
   std::optional<QueryParams> m_params;
+  Triage m_triage;
+  bool m_hashLane = false;
+  bool m_inHashGate = false;
   std::chrono::seconds m_retryAfter{0};
+  std::string m_answerHead;
+  Body m_answerBody;
+  std::size_t m_written = 0;
+  bool m_keepAfterAnswer = false;
+  std::size_t m_progressBytes = 0;
+  bool m_stalled = false;
   std::size_t m_served = 0;
   std::size_t m_drained = 0;
   bool m_keepAlive = false;
@@ -510,24 +763,31 @@ void RepoHttpServer::Impl::onAccept(const error_code& ec, tcp::socket socket) {
   }
   const std::string key = addressKey(peer.address());
   const bool loopback = isLoopback(peer.address());
-  if (connections >= options.maxConnections) {
-    return refuseConnection(socket, 503, "Service Unavailable", kErrorBusy);
-  }
   const bool counted = !(options.trustProxy && loopback);
-  if (counted) {
-    int& mine = perAddress[key];
-    if (mine >= options.maxConnectionsPerAddress) {
-      if (mine == 0) {
-        perAddress.erase(key);
+  const SlotPolicy::Decision decision = slots.admit(key, counted);
+  switch (decision.verdict) {
+    case SlotPolicy::Verdict::RefuseAddress:
+      logRefusal(key + " conn429", logSafe(key) + " connection refused: status=429, too many from this address");
+      return refuseConnection(socket, 429, kErrorTooManyConnections);
+    case SlotPolicy::Verdict::RefuseFull:
+      logRefusal(key + " conn503", logSafe(key) + " connection refused: status=503, every slot taken");
+      return refuseConnection(socket, 503, kErrorBusy);
+    case SlotPolicy::Verdict::AdmitInPlaceOf:
+      if (auto it = holders.find(decision.victim); it != holders.end() && !it->second.empty()) {
+        // The oldest connection of the address that holds the most.
+        it->second.front()->evict();
       }
-      return refuseConnection(socket, 429, "Too Many Requests", kErrorTooManyConnections);
-    }
-    ++mine;
+      logRefusal(decision.victim + " evicted",
+                 logSafe(decision.victim) + " connection closed to make room for another address");
+      break;
+    case SlotPolicy::Verdict::Admit:
+      break;
   }
-  ++connections;
   error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
-  std::make_shared<Session>(*this, std::move(socket), key, loopback, counted)->start();
+  // What the kernel keeps for a client that does not read is bounded too.
+  socket.set_option(net::socket_base::send_buffer_size(256 * 1024), ignored);
+  std::make_shared<Session>(*this, std::move(socket), key, widerKey(peer.address()), loopback, counted)->start();
 }
 
 RepoHttpServer::RepoHttpServer(RepoService& service, HttpOptions options, RequestLog log)

@@ -20,23 +20,35 @@ struct HttpOptions {
   // The request line and every header field together. The client's requests take a few hundred
   // bytes.
   std::uint32_t maxHeaderSize = 8 * 1024;
-  // Threads that call the store: lists and downloads on one set, uploads and deletions (with the
-  // slow password hash) on the other, so writers never hold up readers.
+  // Threads that call the store: lists and downloads on one set, uploads and deletions on the
+  // other, so writers never hold up readers; deletions that must check a password hash on a set
+  // of their own, so that guessing never takes the writers from uploads.
   int readWorkers = 2;
   int writeWorkers = 2;
+  int hashWorkers = 1;
   // Requests waiting for a worker of one set; beyond this they are answered 503 at once.
   std::size_t maxQueued = 64;
+  // When every slot is taken, a newcomer from an address holding fewer connections takes the
+  // place of a connection of the address holding the most.
   int maxConnections = 1000;
   int maxConnectionsPerAddress = 16;
   // From the connection (or the previous answer) to the end of the request's header fields:
   // slow and idle sockets are closed after this.
   std::chrono::milliseconds headerTimeout{5000};
-  // The body and the answer each.
-  std::chrono::milliseconds bodyTimeout{10000};
-  std::chrono::milliseconds writeTimeout{10000};
+  // A body and an answer must move at least minProgressBytes in each progressInterval (or be
+  // done): a slow mobile link gets through, a client that stalls does not hold its slot. A body
+  // that stalls is answered 408; an answer that stalls ends the connection.
+  std::chrono::milliseconds progressInterval{5000};
+  std::size_t minProgressBytes = 2048;
+  // Answer texts held for clients that have not read them yet, counted once however many
+  // clients share one (the list): beyond this, lists and downloads are answered 503 until the
+  // readers catch up or are dropped for stalling.
+  std::size_t maxUnsentBytes = std::size_t{64} << 20;
   std::size_t keepAliveMaxRequests = 100;
-  // Per client address (IPv6: per /64): uploads in each hour, deletion attempts of one entry in
-  // each minute. 0: no limit.
+  // Per client address (IPv6: per /64, and per /48 once 16 of its /64s are counted): uploads in
+  // each hour, deletion attempts of one entry in each minute (the address may try four times as
+  // many in all, entries that are not there included). 0: no limit. At most one password check
+  // of one address is under way at once.
   int uploadsPerHour = 20;
   int deletionAttemptsPerMinute = 5;
   // Behind a reverse proxy on this host: for connections from a loopback address, the client's

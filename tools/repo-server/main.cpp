@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   HttpOptions http;
   http.readWorkers = std::max(1, o.threads / 2);
   http.writeWorkers = std::max(1, o.threads - http.readWorkers);
+  http.hashWorkers = std::max(1, http.writeWorkers / 2);
   http.maxConnections = o.maxConnections;
   http.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
   http.uploadsPerHour = o.uploadsPerHour;

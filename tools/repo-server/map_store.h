@@ -22,6 +22,8 @@ struct EntrySummary {
   std::string note;
   std::string engineVolume;
   std::string magic;
+  // Stored with a password: a deletion must be checked against its hash.
+  bool locked = false;
 
   bool operator==(const EntrySummary&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -133,7 +134,7 @@ class PostgresMapStore final : public MapStore {
 
   ListResult list() override {
     ListResult result;
-    Result r = run("SELECT id, author, vehicle, note, engine_volume, magic FROM maps ORDER BY id", Params(),
+    Result r = run("SELECT id, author, vehicle, note, engine_volume, magic, password_hash <> '' FROM maps ORDER BY id", Params(),
                    PGRES_TUPLES_OK);
     if (!r) {
       return result;
@@ -141,7 +142,8 @@ class PostgresMapStore final : public MapStore {
     for (int row = 0; row < PQntuples(r.get()); ++row) {
       result.entries.push_back({idValue(r.get(), row, 0), textValue(r.get(), row, 1),
                                 textValue(r.get(), row, 2), textValue(r.get(), row, 3),
-                                textValue(r.get(), row, 4), textValue(r.get(), row, 5)});
+                                textValue(r.get(), row, 4), textValue(r.get(), row, 5),
+                                PQgetlength(r.get(), row, 6) == 1 && PQgetvalue(r.get(), row, 6)[0] != 0});
     }
     result.status = StoreStatus::Ok;
     return result;
@@ -203,6 +205,31 @@ class PostgresMapStore final : public MapStore {
       c.rollback();
       return result;
     }
+    // Until the new count is committed, the next upload counts again.
+    struct RecountAgain {
+      std::atomic<bool>& flag;
+      bool armed = false;
+      ~RecountAgain() {
+        if (armed) {
+          flag = true;
+        }
+      }
+    } recountAgain{m_recount};
+    if (m_recount.exchange(false)) {
+      recountAgain.armed = true;
+      // A deletion could not lower the counter: it is counted anew from the maps themselves.
+      Result sum = c.run(
+          "SELECT COALESCE(SUM(octet_length(author) + octet_length(vehicle) + octet_length(note) +"
+          " octet_length(engine_volume) + octet_length(magic) + octet_length(password_hash) +"
+          " octet_length(image)), 0)::bigint FROM maps",
+          Params(), PGRES_TUPLES_OK);
+      if (!sum || PQntuples(sum.get()) != 1) {
+        m_recount = true;
+        c.rollback();
+        return result;
+      }
+      stored = idValue(sum.get(), 0, 0);
+    }
     const std::int64_t size = storedSize(e);
     if (stored + size > m_limits.maxBytes) {
       c.rollback();
@@ -257,6 +284,7 @@ class PostgresMapStore final : public MapStore {
       c.rollback();
       return result;
     }
+    recountAgain.armed = false;
     result.id = id;
     result.status = StoreStatus::Ok;
     return result;
@@ -289,11 +317,26 @@ class PostgresMapStore final : public MapStore {
       c.rollback();
       return StoreStatus::NotFound;
     }
+    // A deletion must go through on a full disk, or nothing could ever be freed: the deletion
+    // itself needs no new room, but the new version of the size counter may. When that fails the
+    // deletion is kept and the counter is counted again by the next upload.
     Params freed;
     freed.addId(std::atoll(textValue(r.get(), 0, 0).c_str()));
+    Result savepoint = c.exec("SAVEPOINT counter");
+    if (!savepoint || PQresultStatus(savepoint.get()) != PGRES_COMMAND_OK) {
+      c.rollback();
+      return StoreStatus::Failed;
+    }
     if (!c.run("UPDATE repo_meta SET value = GREATEST(0, value - $1::bigint) WHERE name = 'stored_bytes'",
-               freed, PGRES_COMMAND_OK) ||
-        !c.commit()) {
+               freed, PGRES_COMMAND_OK)) {
+      Result back = c.exec("ROLLBACK TO SAVEPOINT counter");
+      if (!back || PQresultStatus(back.get()) != PGRES_COMMAND_OK) {
+        c.rollback();
+        return StoreStatus::Failed;
+      }
+      m_recount = true;
+    }
+    if (!c.commit()) {
       c.rollback();
       return StoreStatus::Failed;
     }
@@ -417,6 +460,7 @@ class PostgresMapStore final : public MapStore {
   std::vector<PGconn*> m_free;
   std::vector<PGconn*> m_all;
   StoreLimits m_limits;
+  std::atomic<bool> m_recount{false};
 };
 
 }  // namespace

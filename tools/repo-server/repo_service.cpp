@@ -1,5 +1,6 @@
 #include "repo_service.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "answers.h"
@@ -16,11 +17,11 @@ namespace {
 constexpr std::string_view kPlain = "text/plain; charset=windows-1251";
 
 ServiceReply text(int status, std::string_view body) {
-  return {status, std::string(body), std::string(kPlain)};
+  return {status, std::string(body), std::string(kPlain), nullptr};
 }
 
 ServiceReply page(std::string body) {
-  return {200, std::move(body), std::string(kPlain)};
+  return {200, std::move(body), std::string(kPlain), nullptr};
 }
 
 ServiceReply storageFailed() {
@@ -67,7 +68,10 @@ std::optional<std::int64_t> parseDecimal(std::string_view text) {
   return value;
 }
 
-ServiceReply RepoService::handle(const ServiceRequest& request) {
+namespace {
+
+// The checks every request passes before its mode is served: an answer when it fails them.
+std::optional<ServiceReply> refusedOutright(const ServiceRequest& request, std::int64_t& mode) {
   if (request.path != kServicePath) {
     return text(404, kErrorUnknownPath);
   }
@@ -81,27 +85,155 @@ ServiceReply RepoService::handle(const ServiceRequest& request) {
     return page(buildOtherVersionAnswer());
   }
   const std::vector<std::string> modes = paramValues(request, "mode");
-  const std::optional<std::int64_t> mode =
+  const std::optional<std::int64_t> m =
       modes.size() == 1 ? parseDecimal(modes.front()) : std::optional<std::int64_t>();
-  if (!mode || *mode < 1 || *mode > 4) {
+  if (!m || *m < 1 || *m > 4) {
     return text(400, kErrorMode);
   }
   const bool read = request.method == "GET" || request.method == "HEAD";
-  const bool post = request.method == "POST";
-  switch (*mode) {
-    case 1: return read ? list() : text(405, kErrorMethod);
-    case 2: return read ? download(request) : text(405, kErrorMethod);
-    case 3: return post ? upload(request) : text(405, kErrorMethod);
-    default: return post ? remove(request) : text(405, kErrorMethod);
+  if ((*m <= 2) != read || (*m >= 3 && request.method != "POST")) {
+    return text(405, kErrorMethod);
+  }
+  mode = *m;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> ListSnapshot::lockedOf(std::int64_t id) const {
+  const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+  if (it == ids.end() || *it != id) {
+    return std::nullopt;
+  }
+  return locked[static_cast<std::size_t>(it - ids.begin())] != 0;
+}
+
+RepoService::RepoService(MapStore& store, ServiceOptions options) : m_store(store), m_options(options) {
+  std::lock_guard lock(m_writeMutex);
+  (void)reloadLocked();
+}
+
+bool RepoService::reloadLocked() {
+  const ListResult listed = m_store.list();
+  if (listed.status != StoreStatus::Ok) {
+    m_itemsValid = false;
+    m_items.clear();
+    std::lock_guard lock(m_snapshotMutex);
+    m_snapshot.reset();
+    return false;
+  }
+  m_items.clear();
+  for (const EntrySummary& e : listed.entries) {
+    m_items[e.id] = Item{buildListItem(e), e.locked};
+  }
+  m_itemsValid = true;
+  publishLocked();
+  return true;
+}
+
+void RepoService::publishLocked() {
+  auto snap = std::make_shared<ListSnapshot>();
+  std::size_t size = listAnswerStart().size() + listAnswerEnd().size();
+  for (const auto& [id, item] : m_items) {
+    size += item.text.size();
+  }
+  std::string answer;
+  answer.reserve(size);
+  answer += listAnswerStart();
+  snap->ids.reserve(m_items.size());
+  snap->locked.reserve(m_items.size());
+  for (const auto& [id, item] : m_items) {
+    answer += item.text;
+    snap->ids.push_back(id);
+    snap->locked.push_back(item.locked ? 1 : 0);
+  }
+  answer += listAnswerEnd();
+  snap->answer = std::make_shared<const std::string>(std::move(answer));
+  snap->loaded = std::chrono::steady_clock::now();
+  std::lock_guard lock(m_snapshotMutex);
+  m_snapshot = std::move(snap);
+}
+
+std::shared_ptr<const ListSnapshot> RepoService::snapshot() const {
+  std::lock_guard lock(m_snapshotMutex);
+  return m_snapshot;
+}
+
+Triage RepoService::triage(const ServiceRequest& request) const {
+  Triage t;
+  std::int64_t mode = 0;
+  if (std::optional<ServiceReply> refused = refusedOutright(request, mode)) {
+    t.reply = std::move(refused);
+    return t;
+  }
+  const std::shared_ptr<const ListSnapshot> snap = snapshot();
+  if (mode == 1) {
+    if (snap && std::chrono::steady_clock::now() - snap->loaded < m_options.listRefresh) {
+      ServiceReply r = page({});
+      r.shared = snap->answer;
+      t.reply = std::move(r);
+    }
+    return t;
+  }
+  if (mode != 4) {
+    return t;
+  }
+  const std::optional<std::int64_t> id = entryIdOf(request, "ID");
+  if (!id) {
+    t.reply = text(400, kErrorEntryId);
+    return t;
+  }
+  if (paramValues(request, "COD").size() > 1) {
+    t.reply = text(400, kErrorCode);
+    return t;
+  }
+  t.entry = *id;
+  if (!snap) {
+    // Not known: treated as an entry that is there and has a password.
+    t.needsHash = true;
+    return t;
+  }
+  const std::optional<bool> locked = snap->lockedOf(*id);
+  if (!locked) {
+    t.reply = text(404, kErrorNoEntry);
+    return t;
+  }
+  t.knownEntry = true;
+  t.needsHash = *locked;
+  return t;
+}
+
+ServiceReply RepoService::handle(const ServiceRequest& request) {
+  std::int64_t mode = 0;
+  if (std::optional<ServiceReply> refused = refusedOutright(request, mode)) {
+    return std::move(*refused);
+  }
+  switch (mode) {
+    case 1: return list();
+    case 2: return download(request);
+    case 3: return upload(request);
+    default: return remove(request);
   }
 }
 
 ServiceReply RepoService::list() {
-  const ListResult listed = m_store.list();
-  if (listed.status != StoreStatus::Ok) {
+  std::shared_ptr<const ListSnapshot> snap = snapshot();
+  const bool stale = !snap || std::chrono::steady_clock::now() - snap->loaded >= m_options.listRefresh;
+  // One reader at a time reads the list again; the others answer with the one kept meanwhile.
+  if (stale && !m_refreshing.exchange(true)) {
+    {
+      std::lock_guard lock(m_writeMutex);
+      (void)reloadLocked();
+    }
+    m_refreshing = false;
+    snap = snapshot();
+  }
+  if (!snap) {
     return storageFailed();
   }
-  return page(buildListAnswer(listed.entries));
+  ServiceReply r = page({});
+  r.shared = snap->answer;
+  return r;
 }
 
 ServiceReply RepoService::download(const ServiceRequest& request) {
@@ -163,7 +295,21 @@ ServiceReply RepoService::upload(const ServiceRequest& request) {
   entry.engineVolume = std::move(up.engineVolume);
   entry.magic = std::move(up.magic);
   entry.image = std::move(up.image);
-  switch (m_store.insert(entry).status) {
+  EntrySummary listed{0, entry.author, entry.vehicle, entry.note, entry.engineVolume, entry.magic,
+                      !entry.passwordHash.empty()};
+  std::lock_guard lock(m_writeMutex);
+  const InsertResult inserted = m_store.insert(entry);
+  if (inserted.status == StoreStatus::Ok) {
+    // The kept list changes before the client hears "Good": its next list holds the map.
+    if (m_itemsValid) {
+      listed.id = inserted.id;
+      m_items[inserted.id] = Item{buildListItem(listed), listed.locked};
+      publishLocked();
+    } else {
+      (void)reloadLocked();
+    }
+  }
+  switch (inserted.status) {
     case StoreStatus::Ok: return text(200, kAnswerStored);
     case StoreStatus::Duplicate: return text(200, kAnswerExists);
     case StoreStatus::Full: return text(507, kErrorFull);
@@ -182,6 +328,11 @@ ServiceReply RepoService::remove(const ServiceRequest& request) {
   }
   const FindResult found = m_store.find(*id);
   if (found.status == StoreStatus::NotFound) {
+    // Gone by other means: the kept list lets it go too.
+    std::lock_guard lock(m_writeMutex);
+    if (m_itemsValid && m_items.erase(*id) > 0) {
+      publishLocked();
+    }
     return text(404, kErrorNoEntry);
   }
   if (found.status != StoreStatus::Ok) {
@@ -194,7 +345,16 @@ ServiceReply RepoService::remove(const ServiceRequest& request) {
       return text(403, kErrorWrongPassword);
     }
   }
-  switch (m_store.remove(*id)) {
+  std::lock_guard lock(m_writeMutex);
+  const StoreStatus removed = m_store.remove(*id);
+  if (removed == StoreStatus::Ok || removed == StoreStatus::NotFound) {
+    if (m_itemsValid && m_items.erase(*id) > 0) {
+      publishLocked();
+    } else if (!m_itemsValid) {
+      (void)reloadLocked();
+    }
+  }
+  switch (removed) {
     case StoreStatus::Ok: return text(200, kAnswerDeleted);
     case StoreStatus::NotFound: return text(404, kErrorNoEntry);
     default: return storageFailed();

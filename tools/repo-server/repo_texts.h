@@ -37,6 +37,9 @@ inline constexpr std::string_view kErrorTooManyUploads =
     "Error: too many uploads from your address, try later";
 inline constexpr std::string_view kErrorTooManyDeletions =
     "Error: too many deletion attempts for this entry, try later";
+inline constexpr std::string_view kErrorTooManyDeletionAttempts =
+    "Error: too many deletion attempts from your address, try later";
+inline constexpr std::string_view kErrorTimeout = "Error: the request did not arrive in time";
 inline constexpr std::string_view kErrorTooManyConnections = "Error: too many connections from your address";
 inline constexpr std::string_view kErrorBusy = "Error: the service is busy, try again later";
 

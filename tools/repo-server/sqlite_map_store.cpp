@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,27 @@ class Statement {
   sqlite3_stmt* m_stmt = nullptr;
 };
 
+// Room kept on the disk for deletions, in a file beside the database: given up when a deletion
+// finds the disk full, made again when there is room.
+constexpr off_t kReserveBytes = off_t{2} << 20;
+
+void makeReserve(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_size >= kReserveBytes) {
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return;
+  }
+  const int error = ::posix_fallocate(fd, 0, kReserveBytes);
+  ::close(fd);
+  if (error != 0) {
+    // No room for it now: none at all rather than part of it.
+    ::unlink(path.c_str());
+  }
+}
+
 constexpr const char* kMetaSchema =
     "CREATE TABLE IF NOT EXISTS repo_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
     // A database from before this table: the count goes on after the largest number ever given.
@@ -90,8 +112,14 @@ bool exec(sqlite3* db, const char* sql) {
 // lock that readers take while SQLite waits for a busy database.
 class SqliteMapStore final : public MapStore {
  public:
-  SqliteMapStore(sqlite3* writer, std::vector<sqlite3*> readers, StoreLimits limits)
-      : m_db(writer), m_readers(std::move(readers)), m_free(m_readers), m_limits(limits) {}
+  SqliteMapStore(sqlite3* writer, std::string reservePath, std::vector<sqlite3*> readers, StoreLimits limits)
+      : m_db(writer),
+        m_reservePath(std::move(reservePath)),
+        m_readers(std::move(readers)),
+        m_free(m_readers),
+        m_limits(limits) {
+    makeReserve(m_reservePath);
+  }
   ~SqliteMapStore() override {
     for (sqlite3* r : m_readers) {
       sqlite3_close(r);
@@ -105,7 +133,7 @@ class SqliteMapStore final : public MapStore {
     if (!db) {
       return result;
     }
-    Statement st(db.get(), "SELECT id, author, vehicle, note, engine_volume, magic FROM maps ORDER BY id");
+    Statement st(db.get(), "SELECT id, author, vehicle, note, engine_volume, magic, password_hash <> '' FROM maps ORDER BY id");
     if (!st.ok()) {
       return failed(db.get(), result);
     }
@@ -118,6 +146,7 @@ class SqliteMapStore final : public MapStore {
       e.note = st.columnText(3);
       e.engineVolume = st.columnText(4);
       e.magic = st.columnText(5);
+      e.locked = sqlite3_column_int(st.get(), 6) != 0;
       result.entries.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) {
@@ -189,17 +218,27 @@ class SqliteMapStore final : public MapStore {
     return result;
   }
 
+  // A deletion must go through on a full disk, or nothing could ever be freed: when the disk is
+  // full, the log of changes is started again from its beginning (its file keeps its size), and
+  // failing that the reserve file kept beside the database is given up to make room.
   StoreStatus remove(std::int64_t id) override {
     std::lock_guard lock(m_writeMutex);
-    if (!exec(m_db, "BEGIN IMMEDIATE")) {
-      return failedStatus(m_db);
+    StoreStatus status = removeOnce(id);
+    if (status == StoreStatus::Full) {
+      std::cerr << "sqlite: the disk is full; restarting the write-ahead log for a deletion\n";
+      exec(m_db, "PRAGMA wal_checkpoint(RESTART)");
+      status = removeOnce(id);
     }
-    StoreStatus status = removeInTransaction(id);
-    if (status != StoreStatus::Ok || !exec(m_db, "COMMIT")) {
-      if (status == StoreStatus::Ok) {
-        status = failedStatus(m_db);
-      }
-      exec(m_db, "ROLLBACK");
+    if (status == StoreStatus::Full && ::unlink(m_reservePath.c_str()) == 0) {
+      std::cerr << "sqlite: the disk is full; the reserve file was given up for a deletion\n";
+      status = removeOnce(id);
+    }
+    if (status == StoreStatus::Full) {
+      std::cerr << "sqlite: the disk is full even for a deletion\n";
+      status = StoreStatus::Failed;
+    }
+    if (status == StoreStatus::Ok) {
+      makeReserve(m_reservePath);
     }
     return status;
   }
@@ -344,6 +383,25 @@ class SqliteMapStore final : public MapStore {
     return StoreStatus::Ok;
   }
 
+  // One try; Full when the disk is full.
+  StoreStatus removeOnce(std::int64_t id) {
+    if (!exec(m_db, "BEGIN IMMEDIATE")) {
+      return diskFull(m_db) ? StoreStatus::Full : failedStatus(m_db);
+    }
+    StoreStatus status = removeInTransaction(id);
+    if (status == StoreStatus::Ok && !exec(m_db, "COMMIT")) {
+      status = diskFull(m_db) ? StoreStatus::Full : failedStatus(m_db);
+    } else if (status == StoreStatus::Failed && diskFull(m_db)) {
+      status = StoreStatus::Full;
+    }
+    if (status != StoreStatus::Ok) {
+      exec(m_db, "ROLLBACK");
+    }
+    return status;
+  }
+
+  static bool diskFull(sqlite3* db) { return (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_FULL; }
+
   static StoreStatus failedStatus(sqlite3* db) {
     std::cerr << "sqlite: " << sqlite3_errmsg(db) << '\n';
     return StoreStatus::Failed;
@@ -355,6 +413,7 @@ class SqliteMapStore final : public MapStore {
   }
 
   sqlite3* m_db;
+  std::string m_reservePath;
   std::mutex m_writeMutex;
   std::vector<sqlite3*> m_readers;
   std::mutex m_readMutex;
@@ -432,7 +491,7 @@ StoreOpenResult openSqliteStore(const std::string& path, StoreLimits limits) {
     }
     readers.push_back(r);
   }
-  result.store = std::make_unique<SqliteMapStore>(db, std::move(readers), limits);
+  result.store = std::make_unique<SqliteMapStore>(db, path + "-reserve", std::move(readers), limits);
   return result;
 }
 

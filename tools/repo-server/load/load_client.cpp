@@ -6,6 +6,14 @@
 // 127.0.0.0/8 while the normal clients (then listing and downloading only) are measured: sockets
 // that send one header line a second and never end their header, sockets that connect and send
 // nothing, and one client sending uploads back to back. Each closed socket is opened again.
+//
+// With --attack N (and --attackers, 64 by default, each from an address of its own) it plays one
+// of four attacks while the normal clients list and download, and reports their latencies, the
+// share of their requests answered 503 and the service's largest resident memory (--server-pid):
+//   1 deletion attempts on numbers that are not there, back to back
+//   2 wrong-code deletion attempts on maps that have a password, back to back
+//   3 15 sockets an address asking for the list and never reading the answer
+//   4 16 idle sockets an address, opened again as soon as the service closes one
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -20,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -49,6 +58,10 @@ struct Options {
   int slow = 0;
   int idle = 0;
   bool flood = false;
+  int attack = 0;
+  int attackers = 64;
+  int serverPid = 0;
+  bool hostile() const { return slow > 0 || idle > 0 || flood || attack > 0; }
 };
 
 // A loopback address of its own for hostile socket `index` of a kind (1: slow, 2: idle,
@@ -187,11 +200,139 @@ void runFlooder(const Options& o, Clock::time_point deadline, HostileCounts& cou
   }
 }
 
+
+struct AttackCounts {
+  std::atomic<long> sent{0};
+  std::atomic<long> status2xx{0};
+  std::atomic<long> status4xx{0};
+  std::atomic<long> status429{0};
+  std::atomic<long> status503{0};
+  std::atomic<long> other{0};
+  std::atomic<long> reopened{0};
+  std::atomic<long> maxRssKb{0};
+};
+
+// One request on a connection of its own from `from`; the status, or 0.
+int oneRequest(const Options& o, const std::string& from, const std::string& request) {
+  const int fd = connectFrom(from, o);
+  if (fd < 0) {
+    return 0;
+  }
+  timeval timeout{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  char head[16] = {};
+  const ssize_t got = ::recv(fd, head, sizeof head - 1, MSG_WAITALL);
+  ::close(fd);
+  return got >= 12 ? std::atoi(std::string(head + 9, 3).c_str()) : 0;
+}
+
+// Attacks 1 and 2: one thread an address, deletion attempts back to back.
+void runDeleter(const Options& o, int index, Clock::time_point deadline, const std::vector<std::string>& locked,
+                AttackCounts& counts) {
+  std::mt19937 random(static_cast<unsigned>(index) * 104729u + 7u);
+  const std::string from = hostileAddress(10 + o.attack, index);
+  while (Clock::now() < deadline) {
+    const std::string id = o.attack == 1 || locked.empty() ? std::to_string(50000000 + random() % 40000000)
+                                                             : locked[random() % locked.size()];
+    const std::string request = "POST /Repozit.php?mode=4&version=3&ID=" + id + "&COD=" +
+                                std::to_string(3000 + random() % 1000) +
+                                " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    const int status = oneRequest(o, from, request);
+    ++counts.sent;
+    if (status >= 200 && status < 300) {
+      ++counts.status2xx;
+    } else if (status == 429) {
+      ++counts.status429;
+    } else if (status == 503) {
+      ++counts.status503;
+    } else if (status >= 400 && status < 500) {
+      ++counts.status4xx;
+    } else {
+      ++counts.other;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+}
+
+// Attacks 3 and 4: sockets that ask for the list and never read (3) or send nothing (4), each
+// opened again when the service closes it.
+void runHolders(const Options& o, Clock::time_point deadline, AttackCounts& counts) {
+  const int perAddress = o.attack == 3 ? 15 : 16;
+  struct Held {
+    std::string from;
+    int fd;
+  };
+  std::vector<Held> sockets;
+  for (int a = 0; a < o.attackers; ++a) {
+    for (int k = 0; k < perAddress; ++k) {
+      sockets.push_back({hostileAddress(10 + o.attack, a), -1});
+    }
+  }
+  const std::string ask = "GET /Repozit.php?mode=1&version=3 HTTP/1.1\r\nHost: x\r\n\r\n";
+  auto open = [&](Held& h) {
+    h.fd = connectFrom(h.from, o);
+    if (h.fd >= 0) {
+      // A small receive buffer, as a client that reads nothing would leave it.
+      const int small = 4096;
+      setsockopt(h.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+      if (o.attack == 3) {
+        (void)::send(h.fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+      }
+      ++counts.sent;
+    }
+  };
+  for (Held& h : sockets) {
+    open(h);
+  }
+  std::vector<pollfd> polls;
+  while (Clock::now() < deadline) {
+    polls.clear();
+    for (const Held& h : sockets) {
+      // Attack 3 never reads, so it waits only for the connection to end.
+      polls.push_back({h.fd, static_cast<short>(o.attack == 3 ? POLLRDHUP : POLLIN), 0});
+    }
+    (void)::poll(polls.data(), polls.size(), 100);
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+      Held& h = sockets[i];
+      if (h.fd < 0 || (polls[i].revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP)) != 0) {
+        if (h.fd >= 0) {
+          ::close(h.fd);
+          ++counts.reopened;
+        }
+        open(h);
+      }
+    }
+  }
+  for (const Held& h : sockets) {
+    if (h.fd >= 0) {
+      ::close(h.fd);
+    }
+  }
+}
+
+long rssKbOf(int pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (f == nullptr) {
+    return 0;
+  }
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) {
+      kb = std::atol(line + 6);
+    }
+  }
+  std::fclose(f);
+  return kb;
+}
+
 enum Kind { List, Download, Upload, KindCount };
 constexpr const char* kKindNames[] = {"list", "download", "upload"};
 
 struct ClientResult {
   std::vector<double> latencies[KindCount];  // milliseconds
+  long busy[KindCount] = {};                 // answered 503
   std::vector<std::string> stored;           // authors of acknowledged uploads
   int errors = 0;
   std::string firstError;
@@ -245,24 +386,34 @@ void runClient(const Options& o, int index, Clock::time_point deadline,
   };
   while (Clock::now() < deadline) {
     const unsigned pick = random() % 10;
-    const bool hostile = o.slow > 0 || o.idle > 0 || o.flood;
-    const Kind kind = pick < 6 ? List : (pick < 9 || hostile) ? Download : Upload;
+    const Kind kind = pick < 6 ? List : (pick < 9 || o.hostile()) ? Download : Upload;
     const Clock::time_point start = Clock::now();
     if (kind == List) {
-      std::optional<std::vector<RepositoryEntry>> entries = listAll(*c);
-      if (!entries) {
+      const httplib::Result r = c->Get("/Repozit.php?mode=1&version=3");
+      const EntryListAnswer answer = r && r->status == 200 ? parseEntryList(r->body) : EntryListAnswer{};
+      if (r && r->status == 503 && o.attack > 0) {
+        ++out.busy[kind];
+      } else if (!r || r->status != 200 || answer.empty || answer.wrongVersion) {
         fail("list failed");  // the reason is in the server's log
-      } else if (!entries->empty()) {
-        ids.clear();
-        for (const RepositoryEntry& e : *entries) {
-          ids.push_back(e.ID);
+      } else {
+        // Only the maps of this tool: entries put in by other means may be anything.
+        std::vector<std::string> mine;
+        for (const RepositoryEntry& e : answer.entries) {
+          if (e.Avto == "LOAD") {
+            mine.push_back(e.ID);
+          }
+        }
+        if (!mine.empty()) {
+          ids = std::move(mine);
         }
       }
     } else if (kind == Download) {
       const std::string& id = ids[random() % ids.size()];
       const httplib::Result r = c->Get("/Repozit.php?mode=2&number=" + id + "&version=3");
       const DownloadAnswer answer = r ? parseDownloadAnswer(r->body) : DownloadAnswer{};
-      if (!r || r->status != 200 || answer.verdict != DownloadVerdict::Map ||
+      if (r && r->status == 503 && o.attack > 0) {
+        ++out.busy[kind];
+      } else if (!r || r->status != 200 || answer.verdict != DownloadVerdict::Map ||
           answer.mapFile.size() != 45928) {
         fail("download of " + id + " failed");
       }
@@ -315,6 +466,12 @@ bool parseArgs(int argc, char** argv, Options& o) {
       o.idle = std::clamp(std::atoi(value.c_str()), 0, 5000);
     } else if (name == "--flood") {
       o.flood = std::atoi(value.c_str()) != 0;
+    } else if (name == "--attack") {
+      o.attack = std::clamp(std::atoi(value.c_str()), 0, 4);
+    } else if (name == "--attackers") {
+      o.attackers = std::clamp(std::atoi(value.c_str()), 1, 200);
+    } else if (name == "--server-pid") {
+      o.serverPid = std::atoi(value.c_str());
     } else {
       return false;
     }
@@ -330,11 +487,13 @@ int main(int argc, char** argv) {
     std::cerr
         << "usage: zelt-repo-load --target 127.0.0.1:PORT [--clients 50] [--seconds 30] [--label NAME]\n"
            "                      [--slow N] [--idle N] [--flood 1]\n"
+           "                      [--attack 1..4] [--attackers 64] [--server-pid PID]\n"
            "(loopback targets only)\n";
     return 2;
   }
   // A few maps to download from the first moment on.
   std::vector<std::string> seedIds;
+  std::vector<std::string> lockedIds;
   std::set<std::string> expected;
   {
     std::unique_ptr<httplib::Client> c = connect(o);
@@ -349,13 +508,26 @@ int main(int argc, char** argv) {
       }
       expected.insert(author);
     }
+    for (int i = 0; o.attack == 2 && i < 8; ++i) {
+      const std::string author = o.label.substr(0, 4) + "LOCK" + std::to_string(i);
+      const httplib::MultipartFormDataItems items = {
+          {"file", uploadBodyFor(author, "3132333435363738"), "Data_a.tmp", "application/octet-stream"}};
+      const httplib::Result r = c->Post("/Repozit.php?mode=3&version=3", items);
+      if (!r || r->body != "Good") {
+        std::cerr << "cannot store the seed maps: " << (r ? r->body : "no answer") << '\n';
+        return 1;
+      }
+      expected.insert(author);
+    }
     const std::optional<std::vector<RepositoryEntry>> entries = listAll(*c);
     if (!entries || entries->empty()) {
       std::cerr << "cannot list the seed maps\n";
       return 1;
     }
     for (const RepositoryEntry& e : *entries) {
-      seedIds.push_back(e.ID);
+      if (e.Avto == "LOAD") {
+        (e.Autor.find("LOCK") != std::string::npos ? lockedIds : seedIds).push_back(e.ID);
+      }
     }
   }
 
@@ -374,6 +546,24 @@ int main(int argc, char** argv) {
   if (o.flood) {
     threads.emplace_back(runFlooder, std::cref(o), hostileDeadline, std::ref(hostile));
   }
+  AttackCounts attack;
+  if (o.attack == 1 || o.attack == 2) {
+    for (int i = 0; i < o.attackers; ++i) {
+      threads.emplace_back(runDeleter, std::cref(o), i, hostileDeadline, std::cref(lockedIds), std::ref(attack));
+    }
+  } else if (o.attack >= 3) {
+    threads.emplace_back(runHolders, std::cref(o), hostileDeadline, std::ref(attack));
+  }
+  std::atomic<bool> sampling{o.serverPid > 0};
+  std::thread sampler;
+  if (sampling) {
+    sampler = std::thread([&] {
+      while (sampling) {
+        attack.maxRssKb = std::max(attack.maxRssKb.load(), rssKbOf(o.serverPid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
   if (!threads.empty()) {
     // The hostile sockets are in place before the measurement begins.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -388,14 +578,20 @@ int main(int argc, char** argv) {
     t.join();
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  sampling = false;
+  if (sampler.joinable()) {
+    sampler.join();
+  }
 
   std::vector<double> all;
   std::vector<double> byKind[KindCount];
+  long busy[KindCount] = {};
   int errors = 0;
   std::string firstError;
   for (ClientResult& r : results) {
     for (int k = 0; k < KindCount; ++k) {
       byKind[k].insert(byKind[k].end(), r.latencies[k].begin(), r.latencies[k].end());
+      busy[k] += r.busy[k];
     }
     expected.insert(r.stored.begin(), r.stored.end());
     if (r.errors > 0 && firstError.empty()) {
@@ -416,13 +612,15 @@ int main(int argc, char** argv) {
   if (finalList) {
     std::set<std::string> listed;
     for (const RepositoryEntry& e : *finalList) {
-      listed.insert(e.Autor);
+      if (e.Avto == "LOAD") {
+        listed.insert(e.Autor);
+      }
     }
     lost = 0;
     for (const std::string& author : expected) {
       lost += listed.count(author) == 0 ? 1 : 0;
     }
-    found = finalList->size();
+    found = listed.size();
   }
 
   std::printf("%s: %d clients, %.1f s\n", o.label.c_str(), o.clients, elapsed);
@@ -430,8 +628,19 @@ int main(int argc, char** argv) {
   std::printf("  latency ms: p50 %.1f, p99 %.1f, max %.1f\n", percentile(all, 50), percentile(all, 99),
               percentile(all, 100));
   for (int k = 0; k < KindCount; ++k) {
-    std::printf("  %-8s %7zu requests, p50 %.1f ms, p99 %.1f ms\n", kKindNames[k], byKind[k].size(),
-                percentile(byKind[k], 50), percentile(byKind[k], 99));
+    std::printf("  %-8s %7zu requests, p50 %.1f ms, p99 %.1f ms, 503: %ld (%.2f %%)\n", kKindNames[k],
+                byKind[k].size(), percentile(byKind[k], 50), percentile(byKind[k], 99), busy[k],
+                byKind[k].empty() ? 0.0 : 100.0 * static_cast<double>(busy[k]) / static_cast<double>(byKind[k].size()));
+  }
+  if (o.attack > 0) {
+    std::printf(
+        "  attack %d from %d addresses: %ld requests or sockets, %ld answered 2xx, %ld 4xx, %ld 429, %ld 503, %ld no"
+        " answer, %ld reopened\n",
+        o.attack, o.attackers, attack.sent.load(), attack.status2xx.load(), attack.status4xx.load(),
+        attack.status429.load(), attack.status503.load(), attack.other.load(), attack.reopened.load());
+  }
+  if (o.serverPid > 0) {
+    std::printf("  service resident memory at most %.1f MB\n", static_cast<double>(attack.maxRssKb.load()) / 1024.0);
   }
   std::printf("  uploads acknowledged: %zu, entries listed at the end: %zu, lost: %zu\n", expected.size(),
               found, lost);

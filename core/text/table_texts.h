@@ -64,3 +64,12 @@ inline constexpr std::string_view kSurfaceLoadAxis = "Расход";
 inline constexpr std::string_view kSurfaceRowAxis = "Кривая";
 
 }  // namespace zelt::text
+
+namespace zelt::text {
+// What the cells show.
+inline constexpr std::string_view kCellShowsValue = "Значение";
+inline constexpr std::string_view kCellShowsShare = "Доля времени, %";
+inline constexpr std::string_view kCellShowsBoth = "Значение и доля";
+inline constexpr std::string_view kCellShowsLabel = "В ячейках:";
+inline constexpr std::string_view kNoAnalysis = "Доли времени появятся после анализа логов с отметкой «Показывать на карте».";
+}  // namespace zelt::text

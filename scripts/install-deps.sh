@@ -7,10 +7,11 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev qt6-datavisualization-dev libqt6opengl6-dev
+  qt6-declarative-dev
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libqcustomplot-dev libqcustomplot2.1-qt6
-  libgl-dev
+  libgl-dev libgl1-mesa-dri
   libcpp-httplib-dev libboost-dev libsqlite3-dev libpq-dev libssl-dev postgresql
   xvfb xauth fonts-dejavu-core
 )

@@ -149,6 +149,7 @@ void TUOZForm::syncPoint() {
     }
   }
   GraphUOZ->replot(QCustomPlot::rpQueuedReplot);
+  Q_EMIT shownCurveChanged();
 }
 
 QPoint TUOZForm::pointPosition(int position) {

@@ -15,6 +15,7 @@
 #include "LoadUOZ_f.h"
 #include "UOZFormAdd_f.h"
 #include "UOZHistory.h"
+#include "UOZTableForm_f.h"
 #include "maps/dwell_presets.h"
 #include "maps/history_steps.h"
 #include "maps_captions.h"
@@ -165,6 +166,15 @@ void TUOZForm::showLiveMarker(const TelemetryRecord& record) {
   }
   LiveMarker->setVisible(on);
   scheduleLiveReplot();
+  if (m_table != nullptr && m_table->isVisible()) m_table->showLiveCell(record);
+}
+
+TUOZTableForm& TUOZForm::tableForm() {
+  if (m_table == nullptr) {
+    m_table = new TUOZTableForm(m_app, *this, this);
+    connect(this, &TUOZForm::shownCurveChanged, m_table, [this] { m_table->followEditor(); });
+  }
+  return *m_table;
 }
 
 void TUOZForm::scheduleLiveReplot() {

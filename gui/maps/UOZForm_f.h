@@ -38,6 +38,7 @@ namespace zelt {
 
 class AppContext;
 class TCompareForm;
+class TUOZTableForm;
 class UOZHistory;
 
 // The calibration map window: the chart editor of the calibration set, map files, the bulk
@@ -105,6 +106,9 @@ class TUOZForm : public QWidget, public LinkObserver {
   // The question before the program ends; replaceable in tests.
   std::function<QuitChoice(QWidget* parent, bool canWrite)> quitQuestion;
 
+  // "Таблица УОЗ" (`UOZTableA`, Ctrl+T), created on first use.
+  [[nodiscard]] TUOZTableForm& tableForm();
+
   // --- link events ---
   void onConnectedStateEntered() override;
   void onLinkLost() override;
@@ -138,6 +142,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   QToolButton* SaveTableToBlock_B = nullptr;
   QPushButton* AddData = nullptr;
   QPushButton* RepozitB = nullptr;
+  QPushButton* UOZTableB = nullptr;
   QComboBox* Nakopl = nullptr;
   QMenu* PopupUOZ = nullptr;
 
@@ -163,6 +168,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   QAction* RedoA = nullptr;
   QAction* HistoryA = nullptr;
   QAction* CompareA = nullptr;
+  QAction* UOZTableA = nullptr;
   // Whether the map holds changes nobody kept and whether it differs from the controller.
   QLabel* MapStateLabel = nullptr;
 
@@ -176,6 +182,10 @@ class TUOZForm : public QWidget, public LinkObserver {
   QCPGraph* UOZ_NEAR1 = nullptr;
   // The compared map's curve, dashed, while a comparison is open.
   QCPGraph* OtherUOZ = nullptr;
+
+ Q_SIGNALS:
+  // The shown curve, its values or the selected point changed (the table window follows).
+  void shownCurveChanged();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -239,6 +249,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   AppContext& m_app;
   UOZHistory* m_history = nullptr;
   TCompareForm* m_compare = nullptr;
+  TUOZTableForm* m_table = nullptr;
   QWidget* m_historyWindow = nullptr;
   std::optional<double> m_pointBefore;  // the value of the point a drag or key press moves
   MapEditor m_editor;

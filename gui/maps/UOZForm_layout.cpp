@@ -20,7 +20,9 @@
 #include "monitor/LogViewForm_f.h"
 #include "text/log_view_texts.h"
 #include "monitor/analysis_captions.h"
+#include "UOZTableForm_f.h"
 #include "text/maps_texts.h"
+#include "text/table_texts.h"
 #include "text/params_texts.h"
 
 namespace zelt {
@@ -121,6 +123,10 @@ void TUOZForm::buildControls() {
   analysis->setObjectName(QStringLiteral("LogAnalysisB"));
   connect(analysis, &QPushButton::clicked, this, [this] { openLogAnalysis(m_app); });
   bottom->addWidget(analysis);
+  UOZTableB = new QPushButton(mapsText(text::kTableButton), this);
+  UOZTableB->setObjectName(QStringLiteral("UOZTableB"));
+  UOZTableB->setToolTip(mapsText(text::kTableButtonHint));
+  bottom->addWidget(UOZTableB);
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -163,6 +169,15 @@ void TUOZForm::buildActions() {
                                     ctrlAlt(Qt::Key_P), false, mapsText(text::kLoadParamsHint));
   SaveParamsToBlockA = makeAction(this, "SaveParamsToBlockA", mapsText(text::kSaveParamsCommand),
                                   ctrlAlt(Qt::Key_W), false, mapsText(text::kSaveParamsHint));
+
+  UOZTableA = makeAction(this, "UOZTableA", mapsText(text::kTableWindowCaption), QKeySequence(Qt::CTRL | Qt::Key_T));
+  connect(UOZTableA, &QAction::triggered, this, [this] {
+    TUOZTableForm& table = tableForm();
+    table.show();
+    table.raise();
+    table.activateWindow();
+  });
+  connect(UOZTableB, &QPushButton::clicked, UOZTableA, &QAction::trigger);
 
   LoadTableFromBlock_B->setDefaultAction(LoadTableFromBlockA);
   SaveTableToBlock_B->setDefaultAction(SaveTableToBlockA);

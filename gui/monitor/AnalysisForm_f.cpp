@@ -21,6 +21,7 @@
 #include "analysis/grid_report.h"
 #include "analysis_captions.h"
 #include "map_heat_overlay.h"
+#include "maps/UOZTableForm_f.h"
 #include "maps/UOZForm_f.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
@@ -187,6 +188,8 @@ void TAnalysisForm::updateOverlay() {
     m_overlay = new MapHeatOverlay(*form);
   }
   m_overlay->setGrid(ShowOnMap->isChecked() ? m_grid : nullptr);
+  // The map table's cells can show the same shares.
+  form->tableForm().setVisits(ShowOnMap->isChecked() ? m_grid : nullptr);
 }
 
 void TAnalysisForm::selectOnMap(const CellIndex& cell) {

@@ -21,8 +21,10 @@ std::string hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+}  // namespace
+
 // Loads a map file as the selective loading window would with its default choices.
-bool loadMap(const QString& path, int into, MapImage& map, std::string& error) {
+bool loadMapFile(const QString& path, int into, MapImage& map, std::string& error) {
   MapLoadWindow window(path.toStdString());
   if (window.format() == MapFileFormat::Unknown) {
     error = path.toStdString() + ": not a .zfd, .z5u or .kvz map file";
@@ -41,6 +43,8 @@ bool loadMap(const QString& path, int into, MapImage& map, std::string& error) {
   }
   return true;
 }
+
+namespace {
 
 void printText(const MapImage& map) {
   std::printf("author:        %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Author)).c_str());
@@ -86,10 +90,17 @@ int runMapCommand(const QStringList& args) {
   if (args.size() >= 2 && args[1] == "diff") {
     return runMapDiff(args);
   }
+  if (args.size() >= 2 && args[1] == "table") {
+    return runMapTable(args);
+  }
+  if (args.size() >= 2 && args[1] == "apply") {
+    return runMapApply(args);
+  }
   if (args.size() < 2 || (args[1] != "show" && args[1] != "convert")) {
     return fail(
         "usage: zelt-cli map show FILE [--into N] [--json] | map convert IN OUT.zfd [--into N] | "
-        "map diff A B [--json]");
+        "map diff A B [--json] | map table FILE --characteristic N [--csv] | "
+        "map apply FILE GRID.csv --characteristic N -o OUT");
   }
   QCommandLineParser parser;
   parser.addOption({"into", "Load characteristic (0..3) that receives a .kvz file.", "N", "0"});
@@ -109,7 +120,7 @@ int runMapCommand(const QStringList& args) {
   }
   MapImage map;
   std::string error;
-  if (!loadMap(files[0], into, map, error)) {
+  if (!loadMapFile(files[0], into, map, error)) {
     return fail(error);
   }
   if (convert) {

@@ -1,11 +1,40 @@
 #include "sync/controller_sync.h"
 
+#include <cstdio>
 #include <utility>
+
+#include "maps/map_diff.h"
 
 #include "text/maps_texts.h"
 #include "text/sync_texts.h"
 
 namespace zelt {
+
+namespace {
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string differenceList(const std::vector<CurvePointDifference>& points) {
+  std::string out;
+  for (const CurvePointDifference& d : points) {
+    std::string_view name = kCharacteristicItems[static_cast<std::size_t>(d.characteristic) % kCharacteristicItems.size()];
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    out += name;
+    if (d.loadCurve > 0) {
+      out += ", ";
+      out += kLoadCurveItemPrefix;
+      out += std::to_string(d.loadCurve);
+    }
+    out += ", " + number(d.x) + ": " + number(d.theirs) + " -> " + number(d.ours) + "\n";
+  }
+  return out;
+}
 
 ControllerSync::ControllerSync(ControllerLink& link, MapImage& map, BackupStore& backups)
     : m_link(link), m_map(map), m_backups(backups) {}
@@ -77,6 +106,8 @@ void ControllerSync::startWrite(Exchange what) {
   p.what = what;
   p.chip = m_link.chipId();
   p.epoch = m_epoch;
+  // A parameter write asks nothing when all is in range: it sends the image of the request.
+  p.params = m_map.params();
   m_pending = std::move(p);
   const bool known = what == Exchange::CurvesWrite ? m_holdings.curves(m_pending->chip) != nullptr
                                                    : m_holdings.params(m_pending->chip) != nullptr;
@@ -101,7 +132,10 @@ void ControllerSync::prepareQuestion() {
     p.curves = m_map.calibration();
   } else {
     if (packParams) packParams();
-    p.params = m_map.params();
+    if (m_map.params() != p.params) {
+      drop(sync_text::kStaleParams);
+      return;
+    }
   }
   if (!p.backupKept && !p.backupSkipped) {
     BackupResult kept;
@@ -123,7 +157,14 @@ void ControllerSync::prepareQuestion() {
   }
   if (curves) {
     const std::string where = p.backupKept ? p.backupPath : std::string(sync_text::kNoBackup);
-    openQuestion(QuestionKind::CurveWrite, curveWriteQuestion(m_origin, p.chip, where));
+    std::string text = curveWriteQuestion(m_origin, p.chip, where);
+    // What will change: the points that differ from what the controller holds.
+    const auto diff = diffCalibrationSets(p.curves, *m_holdings.curves(p.chip));
+    text += "\n";
+    text += sync_text::kCurveWriteDiffCount;
+    text += std::to_string(diff.size());
+    openQuestion(QuestionKind::CurveWrite, std::move(text));
+    m_question.details = differenceList(diff);
     return;
   }
   if (!p.rangeAsked && paramsRangeQuestion) {
@@ -191,8 +232,11 @@ void ControllerSync::send() {
   Pending p = std::move(*m_pending);
   m_pending.reset();
   if (p.what == Exchange::CurvesWrite) {
-    // Until the controller acknowledges the end, what it holds is unknown.
+    // Until the controller acknowledges the end, what it holds is unknown, and not what is on
+    // view: a write cut short leaves part of the old curves.
     m_holdings.curvesUnknown(p.chip);
+    m_controllerCurves.reset();
+    m_curveCut = true;
     m_link.WriteTable();
   } else {
     m_holdings.paramsUnknown(p.chip);
@@ -230,6 +274,13 @@ void ControllerSync::noteChanged() {
 
 void ControllerSync::onIdentified(std::string_view /*identText*/) {
   ++m_epoch;
+  if (m_link.chipId() != m_controllerChip) {
+    // Another controller: what this run knows of it, if anything.
+    m_controllerChip = m_link.chipId();
+    const CalibrationSet* held = m_holdings.curves(m_controllerChip);
+    m_controllerCurves = held != nullptr ? std::optional<CalibrationSet>(*held) : std::nullopt;
+    m_curveCut = false;
+  }
 }
 
 void ControllerSync::onConnectedStateEntered() {
@@ -262,6 +313,7 @@ void ControllerSync::onParametersReceived() {
 }
 
 void ControllerSync::onTablesReceived() {
+  m_controllerChip = m_link.chipId();
   m_holdings.curvesKnown(m_link.chipId(), m_map.calibration());
   m_origin.readFromController(m_link.chipId());
   m_controllerCurves = m_map.calibration();
@@ -295,6 +347,7 @@ void ControllerSync::onBackupReceived() {
   // nobody changed in memory.
   if (curves) {
     m_autoRead = false;
+    m_controllerChip = chip;
     m_controllerCurves = m_link.backupCurves();
     m_curveCut = false;
     const bool unkept = curvesUnkept && curvesUnkept();
@@ -303,6 +356,7 @@ void ControllerSync::onBackupReceived() {
       m_origin.readFromController(chip);
       if (controllerDataTaken) controllerDataTaken(kMapPartCurves);
     } else if (!(m_map.calibration() == m_link.backupCurves())) {
+      if (controllerCurvesRead) controllerCurvesRead(m_link.backupCurves());
       say(sync_text::kAutoReadCurvesDiffer);
     }
   } else {
@@ -323,6 +377,7 @@ void ControllerSync::onTablesWritten() {
   Pending done = std::move(*m_inFlight);
   m_inFlight.reset();
   m_holdings.curvesKnown(done.chip, done.curves);
+  m_controllerChip = done.chip;
   m_controllerCurves = done.curves;
   m_curveCut = false;
   if (curvesAcknowledged) curvesAcknowledged(done.curves);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/controller_link.h"
 #include "link/link_observer.h"
@@ -45,7 +46,12 @@ enum class QuestionKind {
 struct SyncQuestion {
   QuestionKind kind = QuestionKind::None;
   std::string text;
+  std::string details;  // the "Подробнее" list: what will change, one line a point
 };
+
+struct CurvePointDifference;
+// One line a point: characteristic, load curve, x, the controller's value and the new one.
+[[nodiscard]] std::string differenceList(const std::vector<CurvePointDifference>& points);
 
 // Who decides what reaches the controller and what the program believes it holds: what filled
 // the curves and the parameters in memory, what each controller holds (last read or
@@ -77,6 +83,9 @@ class ControllerSync : public LinkObserver {
   std::function<void(const ParamImage&)> paramsAcknowledged;
   // A write went out (the backup is kept, the question was answered).
   std::function<void(Exchange)> writeStarted;
+  // The read after connecting brought the controller's curves (taken into memory or not), for
+  // the comparison with the controller.
+  std::function<void(const CalibrationSet&)> controllerCurvesRead;
   // The read after connecting took the controller's data into memory (`kMapPart*` bits).
   std::function<void(unsigned parts)> controllerDataTaken;
 
@@ -161,6 +170,7 @@ class ControllerSync : public LinkObserver {
   CalibrationOrigin m_origin;
   ControllerHoldings m_holdings;
   std::optional<CalibrationSet> m_controllerCurves;
+  std::uint32_t m_controllerChip = 0;  // the controller `m_controllerCurves` belongs to
   bool m_curveCut = false;
   bool m_paramsFilled = false;
   bool m_paramsUnsaved = false;

@@ -27,7 +27,8 @@ inline constexpr std::string_view kStaleCurves =
     "Пока был открыт вопрос, калибровки изменились. Ничего не записано: повторите запись, чтобы "
     "записать то, что на экране.";
 inline constexpr std::string_view kStaleParams =
-    "Пока был открыт вопрос, параметры изменились. Ничего не записано: повторите запись.";
+    "Параметры изменились после команды записи. Ничего не записано: повторите запись, чтобы "
+    "записать то, что на экране.";
 inline constexpr std::string_view kStaleNotFilled =
     "Пока был открыт вопрос, калибровки вернулись к незаполненному состоянию. Ничего не записано.";
 
@@ -53,6 +54,8 @@ inline constexpr std::string_view kParamsBackupFailedHead = "Не удалось
 inline constexpr std::string_view kParamsBackupFailedTail = "\nЗаписать параметры в блок?";
 inline constexpr std::string_view kNoBackup = "(копия не сохранена)";
 
-inline constexpr std::string_view kParamsUnsavedMark = "Параметры не сохранены и не записаны";
+// The curve write question says how many points will change; "Подробнее" lists them.
+inline constexpr std::string_view kCurveWriteDiffCount = "Точек, отличающихся от калибровок блока: ";
+
 
 }  // namespace zelt::sync_text

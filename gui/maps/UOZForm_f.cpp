@@ -56,6 +56,14 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
 }
 
 TUOZForm::~TUOZForm() {
+  ControllerSync& sync = m_app.sync();
+  sync.curvesUnkept = nullptr;
+  sync.questionOpened = nullptr;
+  sync.message = nullptr;
+  sync.curvesAcknowledged = nullptr;
+  sync.writeStarted = nullptr;
+  sync.controllerDataTaken = nullptr;
+  sync.controllerCurvesRead = nullptr;
   m_app.link().removeObserver(this);
   saveState();
 }

@@ -49,6 +49,12 @@ void TUOZForm::bindSync() {
     if ((parts & kMapPartCurves) != 0) takeControllerCurves();
     if ((parts & kMapPartParams) != 0 && m_app.ParamsForm != nullptr) m_app.ParamsForm->UnPackEEPROM();
   };
+  sync.controllerCurvesRead = [this](const CalibrationSet& curves) {
+    // Kept apart from the map in memory: the comparison window offers it.
+    MapImage read = m_app.map();
+    read.calibration() = curves;
+    m_history->setLastControllerRead(read);
+  };
   connect(&m_app, &AppContext::syncChanged, this, [this] {
     updateTransferActions();
     updateMapMarks();
@@ -63,6 +69,8 @@ void TUOZForm::showSyncQuestion() {
   bool yes = false;
   if (question.kind == QuestionKind::ParamsOutOfRange && m_app.ParamsForm != nullptr) {
     yes = m_app.ParamsForm->askQuestion(text);
+  } else if (!question.details.empty() && dialogs.askWithDetails) {
+    yes = dialogs.askWithDetails(this, text, QString::fromStdString(question.details));
   } else {
     yes = dialogs.ask(this, text);
   }

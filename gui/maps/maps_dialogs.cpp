@@ -31,6 +31,13 @@ MapsDialogs standardMapsDialogs() {
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
   };
+  d.askWithDetails = [](QWidget* parent, const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Question, mapsText(kMapsQuestionTitle), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setDetailedText(details);
+    return box.exec() == QMessageBox::Ok;
+  };
   d.message = [](QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
   };

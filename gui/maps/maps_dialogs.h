@@ -30,6 +30,9 @@ struct SaveFileRequest {
 struct MapsDialogs {
   // A question with OK and Cancel and the caption "Внимание."; true for OK.
   std::function<bool(QWidget* parent, const QString& text)> ask;
+  // The same question with a list behind its details button (what a write will change); empty:
+  // `ask` without the list.
+  std::function<bool(QWidget* parent, const QString& text, const QString& details)> askWithDetails;
   // A message with one OK button.
   std::function<void(QWidget* parent, const QString& text)> message;
   // The chosen existing file, or empty when cancelled; may change the request's filter index.

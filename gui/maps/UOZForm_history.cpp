@@ -14,6 +14,7 @@
 #include <QUndoView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "CompareForm_f.h"
 #include "UOZForm_f.h"

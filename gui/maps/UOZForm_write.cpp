@@ -3,6 +3,7 @@
 // decides nothing itself.
 #include <QStatusBar>
 #include <QTimer>
+#include <utility>
 
 #include "UOZForm_f.h"
 #include "UOZHistory.h"

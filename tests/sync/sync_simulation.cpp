@@ -20,16 +20,20 @@ SyncSimulation::SyncSimulation(std::uint64_t seed, SimulationOptions options)
   };
   sync.questionOpened = [this] {
     m_questionOpen = true;
+    ++reached.questions;
     if (sync.question().kind == QuestionKind::CurveWrite) {
       m_askedCurves = Confirmed{m_identifications, map.calibration(), {}};
     }
   };
   sync.curvesAcknowledged = [this](const CalibrationSet& written) {
+    ++reached.curveWritesAcknowledged;
     if (map.calibration() == written) m_clean = m_index;
   };
   sync.paramsAcknowledged = [this](const ParamImage& written) {
+    ++reached.paramWritesAcknowledged;
     if (map.params() == written) m_paramsUnkept = false;
   };
+  sync.message = [this](const std::string&) { ++reached.refusedAnswers; };
   sync.controllerDataTaken = [this](unsigned parts) {
     if ((parts & kMapPartCurves) != 0) {
       if (curvesUnkept()) fail("the read after connecting replaced curves nobody kept");
@@ -154,39 +158,78 @@ void SyncSimulation::deliver() {
 }
 
 void SyncSimulation::act() {
+  // The line's faults are rare beside the bytes, so that writes also get to their end.
+  const int fault = pick(1000);
+  if (fault < 2) {
+    m_trace << " drop";
+    ++reached.losses;
+    port.setOpen(false);
+    controller.out.clear();
+    m_unplugged = pick(2) == 0;
+    port.refuseOpen = m_unplugged;
+    link.portClosedUnderneath();
+    serveController();
+    return;
+  }
+  if (fault < 5) {
+    m_trace << " silence";
+    if (timer.active && controller.out.empty()) {
+      ++reached.losses;
+      controller.out.clear();
+      link.TimerConnectTimer();
+    }
+    serveController();
+    return;
+  }
+  if (fault < 20) {
+    // The watchdog's tick while the port is gone (it opens again once replugged).
+    m_trace << " tick";
+    if (!port.isOpen() && timer.active) link.TimerConnectTimer();
+    serveController();
+    return;
+  }
+  if (fault < 26) {
+    m_trace << " replug";
+    m_unplugged = false;
+    port.refuseOpen = false;
+    return;
+  }
+  if (fault < 28) backups.fail = !backups.fail;
+
   const int roll = pick(100);
-  if (roll < 40) {
+  if (roll < 60) {
     deliver();
-  } else if (roll < 46) {
+  } else if (roll < 64) {
     m_trace << " edit";
     edit();
-  } else if (roll < 49) {
+  } else if (roll < 66) {
     m_trace << " editParams";
     map.params()[static_cast<std::size_t>(pick(64))] = static_cast<std::uint8_t>(pick(256));
     sync.paramsEdited();
     m_paramsUnkept = true;
     m_paramsFilled = true;
     m_shownParams = map.params();
-  } else if (roll < 52) {
+  } else if (roll < 68) {
     m_trace << " undo";
     undo();
-  } else if (roll < 57) {
+  } else if (roll < 72) {
     m_trace << " writeCurves";
     (void)sync.request(Exchange::CurvesWrite);
-  } else if (roll < 61) {
+  } else if (roll < 74) {
     m_trace << " writeParams";
     const Confirmed asked{m_identifications, {}, map.params()};
     if (!sync.request(Exchange::ParamsWrite)) m_confirmedParams = asked;
-  } else if (roll < 63) {
+  } else if (roll < 75) {
     m_trace << " readCurves";
     if (!sync.request(Exchange::CurvesRead)) m_userReadCurves = true;
-  } else if (roll < 65) {
+  } else if (roll < 76) {
     m_trace << " readParams";
     if (!sync.request(Exchange::ParamsRead)) m_userReadParams = true;
-  } else if (roll < 77) {
+  } else if (roll < 86) {
     if (sync.question().kind != QuestionKind::None) {
-      const bool yes = pick(3) != 0;
+      const bool yes = pick(4) != 0;
       m_trace << (yes ? " yes" : " no");
+      if (yes) ++reached.yes;
       const bool curveWrite = sync.question().kind == QuestionKind::CurveWrite;
       if (yes && curveWrite) m_confirmedCurves = m_askedCurves;
       m_questionOpen = false;
@@ -197,30 +240,11 @@ void SyncSimulation::act() {
         sync.answer(yes);
       }
     }
-  } else if (roll < 80) {
+  } else if (roll < 88) {
     m_trace << " mode";
     if (!m_options.modeSwitchGuard || !sync.refuseOtherExchange()) {
       link.setPuskAngle(!link.panel().puskAngle.checked);
     }
-  } else if (roll < 82) {
-    m_trace << " drop";
-    port.setOpen(false);
-    controller.out.clear();
-    m_unplugged = pick(2) == 0;
-    port.refuseOpen = m_unplugged;
-    link.portClosedUnderneath();
-  } else if (roll < 86) {
-    m_trace << " silence";
-    if (timer.active) {
-      controller.out.clear();
-      link.TimerConnectTimer();
-    }
-  } else if (roll < 88) {
-    m_trace << " replug";
-    m_unplugged = false;
-    port.refuseOpen = false;
-  } else if (roll < 89) {
-    backups.fail = !backups.fail;
   }
   serveController();
 }

@@ -148,7 +148,7 @@ struct SimulationOptions {
   bool recheckAnswers = true;
   // true: the read after connecting reads into the map (the way it did before).
   bool autoReadIntoMap = false;
-  int steps = 400;
+  int steps = 1000;
 };
 
 // One seeded schedule: the user (edits, undo, reads, writes, mode switches, answers given
@@ -159,6 +159,16 @@ class SyncSimulation : public LinkObserver {
   using Options = SimulationOptions;
 
   explicit SyncSimulation(std::uint64_t seed, SimulationOptions options = {});
+
+  // What the schedule reached, so that a suite can tell that its paths were run at all.
+  struct Reached {
+    int questions = 0;
+    int yes = 0;
+    int curveWritesAcknowledged = 0;
+    int paramWritesAcknowledged = 0;
+    int losses = 0;
+    int refusedAnswers = 0;
+  } reached;
   ~SyncSimulation() override;
 
   // Runs the schedule; the first broken check, with the step and the seed, or nothing.

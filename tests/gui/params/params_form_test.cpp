@@ -504,6 +504,7 @@ TEST_F(ParamsFormTest, TheWindowsUntouchedDefaultsAreNotWritten) {
   app.connectAndIdentify();
   form.SaveParams_B->click();
   EXPECT_TRUE(app.port->writtenData().empty());
+  EXPECT_EQ(app.mapMessages.size(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "link/link_fakes.h"
+#include "maps/UOZForm_f.h"
 #include "params/ParamsForm_f.h"
 #include "shell/app_context.h"
 #include "shell/startup.h"
@@ -41,6 +42,13 @@ class TestApp {
       questions << question;
       return true;
     };
+    // The map window's messages and questions alike (a test may script them its own way).
+    context().UOZForm->dialogs.message = [this](QWidget*, const QString& text) { mapMessages << text; };
+    context().UOZForm->dialogs.ask = [this](QWidget*, const QString& question) {
+      questions << question;
+      return true;
+    };
+    context().UOZForm->dialogs.askWithDetails = nullptr;
   }
 
   [[nodiscard]] AppContext& context() { return m_app->context(); }
@@ -64,8 +72,10 @@ class TestApp {
   FakeSerialPort* port = nullptr;
   FakeSerialPort* gps = nullptr;
   FakeTimer* timer = nullptr;
-  // The questions the parameters window asked (answered with OK).
+  // The questions the parameters window and the map window asked (answered with OK).
   QStringList questions;
+  // The messages of the map window.
+  QStringList mapMessages;
 
  private:
   std::unique_ptr<QTemporaryDir> m_dir;

@@ -70,10 +70,10 @@ void TUOZForm::showSyncQuestion() {
   bool yes = false;
   if (question.kind == QuestionKind::ParamsOutOfRange && m_app.ParamsForm != nullptr) {
     yes = m_app.ParamsForm->askQuestion(text);
-  } else if (!question.details.empty() && dialogs.askWithDetails) {
-    yes = dialogs.askWithDetails(this, text, QString::fromStdString(question.details));
   } else {
+    if (dialogs.details) *dialogs.details = QString::fromStdString(question.details);
     yes = dialogs.ask(this, text);
+    if (dialogs.details) dialogs.details->clear();
   }
   const bool was = std::exchange(m_inRequest, true);
   sync.answer(yes);

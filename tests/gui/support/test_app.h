@@ -48,7 +48,6 @@ class TestApp {
       questions << question;
       return true;
     };
-    context().UOZForm->dialogs.askWithDetails = nullptr;
   }
 
   [[nodiscard]] AppContext& context() { return m_app->context(); }

@@ -92,6 +92,7 @@ void RunDetector::add(std::int64_t record, const AnalysisSample& s) {
   point.record = record;
   point.sample = s;
   point.seconds = seconds;
+  point.valueSeconds = seconds;
   point.gap = gap;
 
   // Engine-speed runs, at once: the engine speed comes with every record.
@@ -118,6 +119,7 @@ void RunDetector::add(std::int64_t record, const AnalysisSample& s) {
   entry.isReading = !m_first && !gap && speed != m_speed;
   entry.readingSeconds = entry.isReading ? (m_lastSeconds + seconds) / 2 : seconds;
   entry.readingRpm = entry.isReading ? (lastRpm + rpm) / 2 : rpm;
+  entry.point.valueSeconds = entry.readingSeconds;
   // A car that creeps (a reading above zero but below the standstill) has not left yet as far
   // as the runs go, but may have started to: the launch is looked for from before the creep.
   if (speed <= 0 || gap) {
@@ -278,7 +280,7 @@ void RunDetector::emitSpeed(std::size_t count) {
     for (auto& t : m_trackers) {
       if (t.kind.source == RunSource::Speed) track(t, p, m_emittedSeconds, m_emittedValue);
     }
-    m_emittedSeconds = p.seconds;
+    m_emittedSeconds = p.valueSeconds;
     m_emittedValue = p.value;
     m_pending.pop_front();
   }
@@ -288,9 +290,9 @@ void RunDetector::track(Tracker& t, const Point& p, double previousSeconds, doub
   const AnalysisSample& s = p.sample;
   const double value = p.value;
   const bool bySpeed = t.kind.source == RunSource::Speed;
-  // When the value was reached: the record's time for the speed (placed record by record), the
-  // last change for the engine speed.
-  const double valueSeconds = bySpeed ? p.seconds : m_rpmSeconds;
+  // When the value was reached: for the speed the reading's time or the record's (placed record
+  // by record), for the engine speed its last change.
+  const double valueSeconds = bySpeed ? p.valueSeconds : m_rpmSeconds;
   const double armBelow = bySpeed && t.kind.from <= 0 ? m_limits.standstillKmh : t.kind.from;
   const bool fullLoad = bySpeed || (s.workMode() == 3 && s.loadPoint >= m_limits.fullLoadPoint);
 

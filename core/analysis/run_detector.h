@@ -113,6 +113,7 @@ class RunDetector {
     AnalysisSample sample;
     double seconds = 0;
     double value = 0;
+    double valueSeconds = 0;  // when the value held: a GPS reading's own time, else the record's
     bool gap = false;
     double leftAt = -1;          // a standing start: when the car left, -1 when not known here
     bool movingAlready = false;  // the first reading after zero found the car moving

@@ -74,7 +74,7 @@ start_server() {
   server_pid=$!
   port=
   for _ in $(seq 100); do
-    port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out")
+    port=$(sed -n 's/^слушает 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$out")
     [ -n "$port" ] && break
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1

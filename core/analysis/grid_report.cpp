@@ -54,9 +54,10 @@ std::string cellGridCsv(const CellGrid& grid) {
   }
   const std::pair<std::string_view, const ApartStats*> apart[] = {
       {kStoppedText, &grid.stopped}, {kCrankingText, &grid.cranking}, {kOtherModesText, &grid.other}};
+  // Always the three rows, in the columns of the cells: no characteristic (-1), no rpm point and
+  // no load curve (0), so the whole-number columns hold whole numbers in every row.
   for (const auto& [name, stats] : apart) {
-    if (stats->records == 0) continue;
-    out += "," + std::string(name) + ",,," + std::to_string(stats->records) + "," +
+    out += "-1," + std::string(name) + ",0,0," + std::to_string(stats->records) + "," +
            analysisNumber(stats->seconds) + ",,,,,,,,\n";
   }
   return out;

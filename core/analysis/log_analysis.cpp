@@ -1,5 +1,6 @@
 #include "analysis/log_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -20,13 +21,26 @@ class CellAccumulator {
       : m_grid(grid), m_map(map), m_longestGap(longestGap) {}
 
   void add(const AnalysisSample& s) {
-    // The time from a record to the next is time spent where the record was.
-    if (m_previous != nullptr) {
-      const double dt = s.seconds - m_previousSeconds;
-      if (dt > 0 && dt <= m_longestGap) *m_previous += dt;
-      m_seconds += dt > 0 && dt <= m_longestGap ? dt : 0;
+    // The time from a record to the next is time spent where the record was. The time counted
+    // is the clock's: a record stamped a little earlier than one before it (stamps out of order)
+    // adds nothing, and nor do the records after it until the clock has passed the latest stamp.
+    // A clock set back by more than a gap, or a stamp that is no number, starts afresh.
+    const bool known = std::isfinite(s.seconds);
+    if (m_previous != nullptr && m_clockKnown && known) {
+      const double dt = s.seconds - m_latestSeconds;
+      if (dt > 0 && !isRecordGap(dt, m_longestGap)) {
+        *m_previous += dt;
+        m_seconds += dt;
+      }
     }
-    m_previousSeconds = s.seconds;
+    if (!known) {
+      m_clockKnown = false;
+    } else if (!m_clockKnown || isRecordGap(m_latestSeconds - s.seconds, m_longestGap)) {
+      m_latestSeconds = s.seconds;
+      m_clockKnown = true;
+    } else {
+      m_latestSeconds = std::max(m_latestSeconds, s.seconds);
+    }
     const auto cell = cellOf(s);
     if (!cell) {
       ApartStats& apart = s.workMode() == 0   ? m_grid.stopped
@@ -62,7 +76,8 @@ class CellAccumulator {
   const CalibrationSet* m_map;
   double m_longestGap;
   double* m_previous = nullptr;
-  double m_previousSeconds = 0;
+  double m_latestSeconds = 0;
+  bool m_clockKnown = false;
   double m_seconds = 0;
 };
 

@@ -114,6 +114,31 @@ TEST(CellGrid, RecordsFallOnTheNearestRpmPointOfTheirCharacteristicAndLoadCurve)
   EXPECT_EQ(cellOf(high), (CellIndex{kIdleCharacteristic, 1, 9}));
 }
 
+TEST(CellGrid, TimeIsTheClocksAsItMovesOnNotTheSumOfSteps) {
+  struct Case {
+    const char* what;
+    std::vector<double> stamps;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"steps of exactly the 1 s gap limit count", {0, 1, 2, 3}, 3},
+      {"a step over it does not", {0, 0.5, 1.6, 2.1}, 1.0},
+      {"a stamp back in time counts nothing, nor the clock until it is passed", {0, 0.5, 0.3, 0.6, 1.0}, 1.0},
+      {"a clock set back by more than the limit starts afresh", {0, 0.5, -3, -2.5}, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnalysisFolder folder;
+    std::vector<TelemetryRecord> records;
+    for (double t : c.stamps) records.push_back(runningRecord(t, 2441, 5.5F, 20));
+    writeLog(folder / "clock.zfl", records);
+    const auto result = analyzeLogs({folder / "clock.zfl"});
+    EXPECT_NEAR(result.logs[0].seconds, c.seconds, 1e-3);
+    EXPECT_NEAR(result.grid.at(0, 5, 12).seconds, c.seconds, 1e-3);
+    EXPECT_NEAR(result.grid.totalSeconds(), c.seconds, 1e-3);
+  }
+}
+
 TEST(CellGrid, AnRpmSweepVisitsEveryPointOnceAndCountsStopAndStartApart) {
   AnalysisFolder folder;
   CalibrationSet map;
@@ -254,7 +279,9 @@ TEST(GridReport, CsvHasOneLinePerVisitedCellAndTheRecordsApart) {
             "mean_coolant,coolant_spread,advance_limited_share,rev_limiter_share,map_advance,deviation\n"
             "0,Бензин 1,2441,5,4,0.5,21,1,80,0,0.25,0,24,-3\n"
             "5,Холостой ход,833,1,2,0.25,8.5,0,50,0,0,0,,\n"
-            ",Стоп,,,3,1.5,,,,,,,,\n");
+            "-1,Стоп,0,0,3,1.5,,,,,,,,\n"
+            "-1,Пуск,0,0,0,0,,,,,,,,\n"
+            "-1,Другие режимы,0,0,0,0,,,,,,,,\n");
   EXPECT_EQ(cellReadout(grid, {0, 5, 12}),
             "Бензин 1, Расход №5, 2441 об/мин: записей 4, время 0.5 с (22.2 %), УОЗ 21 ± 1°, по карте 24° "
             "(-3°), ОЖ 80 °C, ограничение УОЗ 25 %, ограничение оборотов 0 %");

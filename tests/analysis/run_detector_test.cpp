@@ -36,34 +36,42 @@ TEST(AccelerationRuns, GpsRunsAreTimedFromLeavingZeroToTheCrossingBetweenGpsUpda
   ASSERT_EQ(result.runs.size(), 3u);
   EXPECT_TRUE(result.logs[0].hasSpeed);
 
-  // Leaves zero at record 10 (1.0 s). 60 km/h lies 15/25 of the way from 45 (2 s) to 70 (3 s):
-  // 2.6 s, seen at record 30; 0-60 takes 1.6 s.
+  // A reading shows in the first record after it came, so it is placed between that record and
+  // the one before: the first moving reading (record 10) at 0.95 s. The engine runs steadily
+  // throughout and shows no launch, so the run starts there. With no gear to read from a steady
+  // engine speed, the speed between readings is placed in proportion: 60 km/h lies 15/25 of the
+  // way from 45 (1.95 s) to 70 (2.95 s), at 2.55 s; record 26 (2.6 s, 61.25 km/h) is the first
+  // past it. 0-60 takes 1.6 s.
   const auto* to60 = findRun(result.runs, "0-60");
   ASSERT_NE(to60, nullptr);
   EXPECT_NEAR(to60->seconds, 1.6, 1e-3);
   EXPECT_EQ(to60->firstRecord, 10);
-  EXPECT_EQ(to60->lastRecord, 30);
-  EXPECT_DOUBLE_EQ(to60->meanAdvance, 20.0);  // records 10..30
+  EXPECT_EQ(to60->lastRecord, 26);
+  EXPECT_DOUBLE_EQ(to60->meanAdvance, 18.0);  // records 10..26
   EXPECT_DOUBLE_EQ(to60->meanCoolant, 86.0);
   EXPECT_NEAR(to60->meanSupplyVoltage, 13.8, 1e-6);
-  // 100 km/h lies 5/25 of the way from 95 (4 s) to 120 (5 s): 4.2 s, record 50.
+  // 100 km/h lies 5/25 of the way from 95 (3.95 s) to 120 (4.95 s): 4.15 s, first passed by
+  // record 42 (101.25 km/h).
   const auto* to100 = findRun(result.runs, "0-100");
   ASSERT_NE(to100, nullptr);
   EXPECT_NEAR(to100->seconds, 3.2, 1e-3);
   EXPECT_EQ(to100->firstRecord, 10);
-  EXPECT_EQ(to100->lastRecord, 50);
+  EXPECT_EQ(to100->lastRecord, 42);
   const auto* rolling = findRun(result.runs, "60-100");
   ASSERT_NE(rolling, nullptr);
-  EXPECT_NEAR(rolling->seconds, 4.2 - 2.6, 1e-3);
-  EXPECT_EQ(rolling->firstRecord, 30);
-  EXPECT_EQ(rolling->lastRecord, 50);
-  EXPECT_DOUBLE_EQ(rolling->meanAdvance, 40.0);
-  // The trace follows the speed from the start of the run.
+  EXPECT_NEAR(rolling->seconds, 4.15 - 2.55, 1e-3);
+  EXPECT_EQ(rolling->firstRecord, 26);
+  EXPECT_EQ(rolling->lastRecord, 42);
+  EXPECT_DOUBLE_EQ(rolling->meanAdvance, 34.0);  // records 26..42
+  // The trace follows the speed from the start of the run, as placed record by record.
   ASSERT_GE(to100->trace.size(), 2u);
-  EXPECT_NEAR(to100->trace.front().seconds, 0.0, 1e-6);
+  EXPECT_NEAR(to100->trace.front().seconds, 0.05, 1e-3);
   EXPECT_EQ(to100->trace.front().value, 20);
-  EXPECT_NEAR(to100->trace.back().seconds, 4.0, 1e-3);
-  EXPECT_EQ(to100->trace.back().value, 120);
+  EXPECT_NEAR(to100->trace.back().seconds, 3.25, 1e-3);
+  EXPECT_NEAR(to100->trace.back().value, 101.25, 1e-3);
+  for (std::size_t i = 1; i < to100->trace.size(); ++i) {
+    EXPECT_GE(to100->trace[i].value, to100->trace[i - 1].value);
+  }
 }
 
 TEST(AccelerationRuns, ARunBrokenByBrakingOrAStopIsNoRun) {
@@ -86,18 +94,19 @@ TEST(AccelerationRuns, AReceiverThatLosesItsFixForASecondDoesNotStopTheCar) {
   writeLog(folder / "lost.zfl", records);
   const auto result = analyzeLogs({folder / "lost.zfl"});
   ASSERT_EQ(result.runs.size(), 3u);
-  // 60 km/h now lies 15/50 of the way from 45 (2 s) to 95 (4 s): 2.6 s as before, seen at 40.
+  // 60 km/h now lies 15/50 of the way from 45 (1.95 s) to 95 (3.95 s): 2.55 s as before, first
+  // passed by record 26.
   const auto* to60 = findRun(result.runs, "0-60");
   ASSERT_NE(to60, nullptr);
   EXPECT_NEAR(to60->seconds, 1.6, 1e-3);
-  EXPECT_EQ(to60->lastRecord, 40);
+  EXPECT_EQ(to60->lastRecord, 26);
   const auto* to100 = findRun(result.runs, "0-100");
   ASSERT_NE(to100, nullptr);
   EXPECT_NEAR(to100->seconds, 3.2, 1e-3);
   const auto* rolling = findRun(result.runs, "60-100");
   ASSERT_NE(rolling, nullptr);
   EXPECT_NEAR(rolling->seconds, 1.6, 1e-3);
-  EXPECT_EQ(rolling->firstRecord, 40);
+  EXPECT_EQ(rolling->firstRecord, 26);
 }
 
 TEST(AccelerationRuns, ACarAlreadyMovingWhenTheFirstFixComesMakesNoStandingStart) {
@@ -143,6 +152,24 @@ TEST(AccelerationRuns, WithoutGpsFullLoadPullsAreTimedByEngineSpeed) {
   EXPECT_EQ(run.lastRecord, 35);
   EXPECT_DOUBLE_EQ(run.meanAdvance, 30.0);
   EXPECT_EQ(run.log, 0);
+}
+
+TEST(AccelerationRuns, StepsOfExactlyTheGapLimitAndAStampBackInTimeLeaveAPullWhole) {
+  AnalysisFolder folder;
+  std::vector<TelemetryRecord> records;
+  // A full-load pull from 1500 rpm, 500 rpm a second, one record a second: the steps are exactly
+  // the 1 s gap limit. 2000 rpm at 1 s, 5000 at 7 s.
+  for (int i = 0; i <= 9; ++i) records.push_back(runningRecord(i, 1500.0F + 500.0F * i, 16.5F, 30));
+  // A record stamped 0.4 s before the one ahead of it (4.6 s after 5 s), at the engine speed of
+  // its own moment: it takes no time and breaks nothing.
+  records.insert(records.begin() + 6, runningRecord(4.6, 3800, 16.5F, 30));
+  writeLog(folder / "steps.zfl", records);
+  const auto result = analyzeLogs({folder / "steps.zfl"});
+  ASSERT_EQ(result.runs.size(), 1u);
+  EXPECT_NEAR(result.runs[0].seconds, 6.0, 1e-3);
+  EXPECT_EQ(result.runs[0].firstRecord, 1);
+  EXPECT_EQ(result.runs[0].lastRecord, 8);
+  EXPECT_NEAR(result.logs[0].seconds, 9.0, 1e-3);  // the clock's 9 s, not a step more
 }
 
 TEST(AccelerationRuns, ALogWithGpsReportsNoEngineSpeedPulls) {

@@ -57,7 +57,7 @@ TEST_F(CliLink, RejectedVersionAndEditionExitWithTheManagersMessages) {
 TEST_F(CliLink, MissingPortIsAClearError) {
   const auto r = cli({"link", "identify", "--port", file("no-such-port"), "--timeout", "2"});
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.err.find("cannot open port"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("не открывается порт"), std::string::npos) << r.err;
 }
 
 TEST_F(CliLink, ReadThenWriteThenReadAgainOnANoisyLine) {

@@ -37,9 +37,9 @@ TEST(CliLogAnalysis, AnalyzePrintsOneJsonObjectPerVisitedCell) {
 
   auto r = analysisCli({"log", "analyze", log.string(), "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 2);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 5);  // two cells, three totals apart
   EXPECT_TRUE(has(r.out,
-                  "{\"characteristic\":0,\"characteristic_name\":\"Бензин 1\",\"rpm\":2441,\"load_curve\":5,"
+                  "{\"kind\":\"cell\",\"characteristic\":0,\"characteristic_name\":\"Бензин 1\",\"rpm\":2441,\"load_curve\":5,"
                   "\"records\":10,\"seconds\":"));
   EXPECT_TRUE(has(r.out, "\"rpm\":3005,\"load_curve\":9,\"records\":10,"));
   EXPECT_TRUE(has(r.out, "\"mean_advance\":26,\"advance_spread\":0,"));
@@ -47,12 +47,14 @@ TEST(CliLogAnalysis, AnalyzePrintsOneJsonObjectPerVisitedCell) {
 
   r = analysisCli({"log", "analyze", log.string(), "--csv"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6);
   EXPECT_TRUE(has(r.out, "\n0,Бензин 1,2441,5,10,1,20,0,80,0,0,0,,\n"));  // ten steps of 0.1 s
+  EXPECT_TRUE(has(r.out, "\n-1,Стоп,0,0,0,0,,,,,,,,\n-1,Пуск,0,0,0,0,,,,,,,,\n-1,Другие режимы,0,0,0,0,,,,,,,,\n"));
 
   r = analysisCli({"log", "analyze", log.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(has(r.out, "stopped: 0 records"));
+  EXPECT_TRUE(has(r.out, "Стоп: записей 0, 0.000 с"));
+  EXPECT_FALSE(has(r.out, "records"));
 }
 
 TEST(CliLogAnalysis, RunsPrintsKindTimeAndRecordNumbers) {

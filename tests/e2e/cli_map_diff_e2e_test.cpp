@@ -45,16 +45,16 @@ class CliMapDiff : public ::testing::Test {
 TEST_F(CliMapDiff, EqualMapsExitZero) {
   const auto r = cli({"map", "diff", data("maps/full_map.zfd"), data("maps/full_map.zfd")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "0 point(s), 0 parameter field(s) differ\n");
+  EXPECT_EQ(r.out, "различий: точек 0, полей параметров 0\n");
 }
 
 TEST_F(CliMapDiff, TextNamesEachPointAndFieldWithBothValues) {
   const auto r = cli({"map", "diff", data("maps/full_map.zfd"), changed});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out,
-            "Бензин 1, load curve 1, 1221 rpm: 12 -> 21.5 (9.5)\n"
+            "Бензин 1, Расход №1, 1221 об/мин: 12 -> 21.5 (9.5)\n"
             "Количество цилиндров: 11 -> 8\n"
-            "1 point(s), 1 parameter field(s) differ\n");
+            "различий: точек 1, полей параметров 1\n");
 }
 
 TEST_F(CliMapDiff, JsonHoldsOneObjectPerPointAndField) {

@@ -61,7 +61,7 @@ TEST(QuietTools, CommandWaitingOnASilentLineSleepsAndEndsAtItsTimeOut) {
   const auto r = runProgram({ZELT_CLI_PATH, "link", "identify", "--port", sim.port, "--timeout", "3"}, 30);
   const double wall = wallSeconds() - start;
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_NE(r.err.find("timed out"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("не дождались"), std::string::npos) << r.err;
   EXPECT_LT(wall, 15.0);
   EXPECT_LT(r.cpuSeconds / wall, kSpinShare) << r.cpuSeconds << " s of processor in " << wall << " s";
 }
@@ -86,7 +86,7 @@ TEST(QuietTools, FlashGivesUpWhenTheBootLoaderNeverSpeaks) {
       {ZELT_CLI_PATH, "link", "flash", "--port", sim.port, "--baud", "115200", "--timeout", "3", zbf}, 40);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_EQ(r.err.find("[killed after the time limit]"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("timed out waiting for the boot loader"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("не дождались загрузчика"), std::string::npos) << r.err;
   fs::remove_all(dir);
 }
 

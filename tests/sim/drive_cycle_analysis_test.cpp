@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "analysis/log_analysis.h"
 #include "engine_model.h"
+#include "factory_map.h"
 #include "monitor/info_packet.h"
 #include "monitor/log_writer.h"
 
@@ -121,6 +126,75 @@ TEST(DriveCycle, WithoutGpsTheFullLoadPullsAreFound) {
     EXPECT_GT(run.seconds, 2.0);
     EXPECT_LT(run.seconds, 40.0);
   }
+}
+
+// A recording as the manager makes it from the simulator: the engine stepped every 2 ms, a
+// telemetry frame every 81 ms (9600 baud) stamped by the PC clock when it has arrived (27 ms
+// later), a GPS sentence once a second `gpsPhase` seconds into each second, its speed in knots to
+// a tenth in the records after it, every twentieth without a fix (speed zero). The simulator's
+// own times of the runs come along.
+struct TimedDrive {
+  std::filesystem::path log;
+  std::vector<sim::EngineModel::TrueRun> truth;
+};
+
+TimedDrive recordTimedDrive(const std::string& name, double seconds, double gpsPhase) {
+  TimedDrive drive;
+  drive.log = std::filesystem::temp_directory_path() /
+              ("zelt-timed-" + std::to_string(::getpid()) + "-" + name + ".zfl");
+  const CalibrationSet map = sim::factoryCalibration();
+  sim::EngineModel engine(11);
+  SimulatedClock clock;
+  TelemetryInputs inputs;
+  TelemetryRecord record;
+  LogWriter writer;
+  EXPECT_TRUE(writer.create(drive.log, &map).ok);
+  double nextFrame = 0;
+  double nextGps = gpsPhase;
+  int sentences = 0;
+  for (double t = 0; t < seconds; t += 0.002) {
+    engine.step(0.002);
+    if (t >= nextGps) {
+      nextGps += 1.0;
+      const bool fix = ++sentences % 20 != 0;
+      inputs.vehicleSpeed = fix ? std::round(engine.vehicleSpeedKmh() / 1.852 * 10) / 10 * 1.852 : 0.0;
+    }
+    if (t >= nextFrame) {
+      nextFrame += 0.081;
+      const auto packet = engine.infoPacket(map, 0, 0);
+      clock.m_ms = std::lround((t + 0.027) * 1000);
+      EXPECT_TRUE(InfoPacketProcess(packet, inputs, clock, record));
+      EXPECT_TRUE(writer.append(record).ok);
+    }
+  }
+  writer.close();
+  drive.truth = engine.takeTrueRuns();
+  return drive;
+}
+
+TEST(DriveCycle, TheRunsFoundInAOneHertzGpsRecordingAreTheSimulatorsOwnWithinAHundredAndFiftyMilliseconds) {
+  std::map<std::string, double> worst;
+  for (int phase = 0; phase < 10; ++phase) {
+    SCOPED_TRACE("GPS " + std::to_string(phase * 0.1) + " s into the second");
+    const auto drive = recordTimedDrive("phase" + std::to_string(phase), 280, phase * 0.1 + 0.013);
+    const auto result = analyzeLogs({drive.log});
+    std::filesystem::remove(drive.log);
+    for (const char* kind : {"0-60", "0-100", "60-100"}) {
+      std::vector<double> expected, found;
+      for (const auto& t : drive.truth)
+        if (std::string(t.kind) == kind) expected.push_back(t.seconds);
+      for (const auto& r : result.runs)
+        if (r.kind.name() == kind) found.push_back(r.seconds);
+      ASSERT_GE(expected.size(), 3u) << kind;
+      ASSERT_EQ(found.size(), expected.size()) << kind;
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(std::string(kind) + " run " + std::to_string(i));
+        EXPECT_NEAR(found[i], expected[i], 0.15);
+        worst[kind] = std::max(worst[kind], std::abs(found[i] - expected[i]));
+      }
+    }
+  }
+  for (const auto& [kind, error] : worst) std::printf("largest error %s: %.3f s\n", kind.c_str(), error);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "maps/zfd_writer.h"
 #include "monitor_command.h"
 #include "soak_command.h"
+#include "usage.h"
 #include "text/link_texts.h"
 #include "util/atomic_file.h"
 #include "wire_compare.h"
@@ -24,27 +25,27 @@ struct Parsed {
 };
 
 bool parseLinkOptions(QCommandLineParser& parser, const QStringList& args, Parsed& out, std::string& error) {
-  parser.addOption({"port", "Controller port.", "PATH"});
-  parser.addOption({"baud", "Baud rate (default 9600).", "N", "9600"});
-  parser.addOption({"timeout", "Give up after S seconds without progress (default 10).", "S", "10"});
+  parser.addOption({"port", "Порт блока.", "PATH"});
+  parser.addOption({"baud", "Скорость порта (по умолчанию 9600).", "N", "9600"});
+  parser.addOption({"timeout", "Ждать продвижения не дольше S секунд (по умолчанию 10).", "S", "10"});
   if (!parser.parse(args)) {
     error = parser.errorText().toStdString();
     return false;
   }
   if (!parser.isSet("port")) {
-    error = "--port is required";
+    error = "нужен --port PATH";
     return false;
   }
   out.link.port = parser.value("port");
   bool ok = false;
   out.link.baud = parser.value("baud").toInt(&ok);
   if (!ok || out.link.baud <= 0) {
-    error = "bad --baud";
+    error = "неверное значение --baud";
     return false;
   }
   out.link.timeoutSeconds = parser.value("timeout").toDouble(&ok);
   if (!ok || out.link.timeoutSeconds <= 0) {
-    error = "bad --timeout";
+    error = "неверное значение --timeout";
     return false;
   }
   out.positional = parser.positionalArguments();
@@ -64,7 +65,7 @@ int identify(const Parsed& p) {
 int read(const Parsed& p) {
   const QString out = p.parser->value("o");
   if (out.isEmpty()) {
-    return fail("-o OUT.zfd is required");
+    return fail("нужен -o OUT.zfd");
   }
   LinkSession session(p.link);
   if (!session.connectAndIdentify() || !session.readParams() || !session.readTables()) {
@@ -80,7 +81,7 @@ int read(const Parsed& p) {
 
 int write(const Parsed& p) {
   if (p.positional.size() != 1) {
-    return fail("usage: zelt-cli link write --port PATH IN.zfd [--params]");
+    return fail(commandUsage("link", "write"));
   }
   Bytes bytes;
   std::string error;
@@ -88,7 +89,7 @@ int write(const Parsed& p) {
     return fail(error);
   }
   if (bytes.size() < kMapImageSize) {
-    return fail(p.positional[0].toStdString() + ": not a map file (" + std::to_string(bytes.size()) + " bytes)");
+    return fail(p.positional[0].toStdString() + ": это не файл карты (байт: " + std::to_string(bytes.size()) + ")");
   }
   const ZfdFile file = readZfd(bytes);
   const bool withParams = p.parser->isSet("params");
@@ -104,12 +105,12 @@ int write(const Parsed& p) {
   const ParamImage sentParams = file.image.params();
 
   link.WriteTable();
-  if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the curves to be written")) {
+  if (!session.runUntil([&] { return link.expectedReply() == 1; }, "записи калибровок")) {
     return fail(session.error());
   }
   if (withParams) {
     link.WriteParams();
-    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the parameters to be written")) {
+    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "записи параметров")) {
       return fail(session.error());
     }
   }
@@ -121,15 +122,15 @@ int write(const Parsed& p) {
     differences += parameterDifferences(sentParams, session.map().params());
   }
   if (differences > 0) {
-    return fail(std::to_string(differences) + " values differ after writing");
+    return fail("после записи отличаются значения: " + std::to_string(differences));
   }
-  std::fprintf(stderr, "written and verified\n");
+  std::fprintf(stderr, "записано и проверено\n");
   return 0;
 }
 
 int mode(const Parsed& p) {
   if (p.positional.empty() || p.positional.size() > 2) {
-    return fail("usage: zelt-cli link mode --port PATH MODE [ARG]  (MODE 0..6 or none, start, angle, test, wave, dry, analyzer)");
+    return fail(commandUsage("link", "mode"));
   }
   static const QStringList names = {"none", "start", "angle", "test", "wave", "dry", "analyzer"};
   bool ok = false;
@@ -138,13 +139,13 @@ int mode(const Parsed& p) {
     m = static_cast<int>(names.indexOf(p.positional[0].toLower()));
   }
   if (m < 0 || m > 6) {
-    return fail("unknown mode " + p.positional[0].toStdString());
+    return fail("неизвестный режим " + p.positional[0].toStdString());
   }
   int arg = 0;
   if (p.positional.size() == 2) {
     arg = p.positional[1].toInt(&ok);
     if (!ok || arg < 0 || arg > 255) {
-      return fail("bad mode argument " + p.positional[1].toStdString());
+      return fail("неверный аргумент режима " + p.positional[1].toStdString());
     }
   }
   LinkSession session(p.link);
@@ -153,7 +154,7 @@ int mode(const Parsed& p) {
   }
   auto& link = session.link();
   link.ModeSet(static_cast<ServiceMode>(m), static_cast<std::uint8_t>(arg));
-  if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the mode acknowledgement")) {
+  if (!session.runUntil([&] { return link.expectedReply() == 1; }, "подтверждения режима")) {
     return fail(session.error());
   }
   return 0;
@@ -161,7 +162,7 @@ int mode(const Parsed& p) {
 
 int flash(const Parsed& p) {
   if (p.positional.size() != 1) {
-    return fail("usage: zelt-cli link flash --port PATH FIRMWARE.zbf");
+    return fail(commandUsage("link", "flash"));
   }
   Bytes file;
   std::string error;
@@ -175,7 +176,7 @@ int flash(const Parsed& p) {
   LinkSession session(p.link);
   // An unidentified controller is flashed too: the user is asked to cycle the ignition.
   if (!session.connectAndIdentify()) {
-    std::fprintf(stderr, "zelt-cli: %s; flashing through the boot loader anyway\n", session.error().c_str());
+    std::fprintf(stderr, "zelt-cli: %s; прошивка всё равно идёт через загрузчик\n", session.error().c_str());
   }
   auto& link = session.link();
   bool failed = false;
@@ -202,19 +203,19 @@ int flash(const Parsed& p) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     failed = false;
     link.startFirmwareUpdate(file);
-    if (!session.runUntil([&] { return done || failed || notInLoader; }, "the boot loader")) {
+    if (!session.runUntil([&] { return done || failed || notInLoader; }, "загрузчика")) {
       return fail(session.error());
     }
     if (notInLoader) {
       return fail("the controller did not enter its boot loader; nothing was sent");
     }
     if (done) break;
-    std::fprintf(stderr, "starting again (%d of %d)\n", attempt + 1, kAttempts);
+    std::fprintf(stderr, "ещё раз (%d из %d)\n", attempt + 1, kAttempts);
   }
   if (!done) {
-    return fail("the firmware update failed");
+    return fail("обновить прошивку не удалось");
   }
-  if (!session.runUntil([&] { return link.identified(); }, "the controller after the update")) {
+  if (!session.runUntil([&] { return link.identified(); }, "блока после обновления")) {
     return fail(session.error());
   }
   std::printf("%s\n", link.identText().c_str());
@@ -225,21 +226,21 @@ int flash(const Parsed& p) {
 
 int runLinkCommand(const QStringList& args) {
   if (args.size() < 2) {
-    return fail("usage: zelt-cli link identify|read|write|monitor|mode|flash|soak --port PATH ...");
+    return fail(usageFor({"link"}));
   }
   const QString sub = args[1];
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   Parsed p;
   if (sub == "read") {
-    parser.addOption({"o", "Output map file.", "OUT.zfd"});
+    parser.addOption({"o", "Файл карты.", "OUT.zfd"});
   } else if (sub == "write") {
-    parser.addOption({"params", "Also write the parameter image."});
+    parser.addOption({"params", "Записать и параметры."});
   } else if (sub == "monitor") {
     addMonitorOptions(parser);
   } else if (sub == "soak") {
-    parser.addOption({"seconds", "Keep going for S seconds (default 60).", "S", "60"});
-    parser.addOption({"seed", "Seed of the values written (default 1).", "N", "1"});
+    parser.addOption({"seconds", "Продолжать S секунд (по умолчанию 60).", "S", "60"});
+    parser.addOption({"seed", "Начальное число записываемых значений (по умолчанию 1).", "N", "1"});
   }
   std::string error;
   QStringList rest = args.mid(1);
@@ -260,16 +261,16 @@ int runLinkCommand(const QStringList& args) {
     bool ok = false;
     soak.seconds = parser.value("seconds").toDouble(&ok);
     if (!ok || soak.seconds <= 0) {
-      return fail("bad --seconds");
+      return fail("неверное значение --seconds");
     }
     soak.seed = parser.value("seed").toUInt(&ok);
     if (!ok) {
-      return fail("bad --seed");
+      return fail("неверное значение --seed");
     }
     LinkSession session(p.link);
     return runSoak(session, soak);
   }
-  return fail("unknown link command " + sub.toStdString());
+  return fail("неизвестная команда link " + sub.toStdString() + " (см. zelt-cli link --help)");
 }
 
 }  // namespace zelt::cli

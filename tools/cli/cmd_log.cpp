@@ -8,6 +8,7 @@
 #include "monitor/log_csv.h"
 #include "monitor/log_reader.h"
 #include "monitor/oscillogram_reader.h"
+#include "usage.h"
 
 namespace zelt::cli {
 namespace {
@@ -56,14 +57,14 @@ int showLog(const std::string& path, Style style) {
     return fail(path + ": " + opened.error);
   }
   if (style == Style::Text) {
-    std::printf("records: %lld, calibration set: %s\n", static_cast<long long>(reader.recordCount()),
-                reader.hasCalibration() ? "yes" : "no");
+    std::printf("записей: %lld, калибровки: %s\n", static_cast<long long>(reader.recordCount()),
+                reader.hasCalibration() ? "есть" : "нет");
   }
   if (style == Style::Json) std::printf("[");
   TelemetryRecord record;
   for (std::int64_t i = 0; i < reader.recordCount(); ++i) {
     if (!reader.readRecord(i, record)) {
-      return fail(path + ": cannot read record " + std::to_string(i));
+      return fail(path + ": не читается запись " + std::to_string(i));
     }
     if (style == Style::Csv) {
       // The live window's export writes the same lines.
@@ -106,7 +107,7 @@ int showOscillogram(const std::string& path, Style style) {
   std::uint8_t sample = 0;
   for (std::int64_t i = 0; i < reader.sampleCount(); ++i) {
     if (!reader.readSample(i, sample)) {
-      return fail(path + ": cannot read sample " + std::to_string(i));
+      return fail(path + ": не читается отсчёт " + std::to_string(i));
     }
     if (style == Style::Json) {
       std::printf("%s{\"index\":%lld,\"sample\":%d}", i ? ",\n" : "\n", static_cast<long long>(i), sample);
@@ -126,17 +127,17 @@ int runLogCommand(const QStringList& args) {
   if (args.size() >= 2 && args[1] == "analyze") return runLogAnalyze(args);
   if (args.size() >= 2 && args[1] == "runs") return runLogRuns(args);
   if (args.size() < 2 || args[1] != "show") {
-    return fail("usage: zelt-cli log show FILE [--csv | --json]");
+    return fail(usageFor({"log"}));
   }
   QCommandLineParser parser;
-  parser.addOption({"csv", "Comma-separated values."});
+  parser.addOption({"csv", "CSV."});
   parser.addOption({"json", "JSON."});
   if (!parser.parse(args.mid(1))) {
     return fail(parser.errorText().toStdString());
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) {
-    return fail("usage: zelt-cli log show FILE [--csv | --json]");
+    return fail(commandUsage("log", "show"));
   }
   const Style style = parser.isSet("json") ? Style::Json : parser.isSet("csv") ? Style::Csv : Style::Text;
   const std::string path = files[0].toStdString();

@@ -7,6 +7,7 @@
 #include "maps/password_coding.h"
 #include "maps/zfd_writer.h"
 #include "text/cp1251.h"
+#include "usage.h"
 
 namespace zelt::cli {
 namespace {
@@ -27,7 +28,7 @@ std::string hex(std::span<const std::uint8_t> bytes) {
 bool loadMapFile(const QString& path, int into, MapImage& map, std::string& error) {
   MapLoadWindow window(path.toStdString());
   if (window.format() == MapFileFormat::Unknown) {
-    error = path.toStdString() + ": not a .zfd, .z5u or .kvz map file";
+    error = path.toStdString() + ": это не файл карты .zfd, .z5u или .kvz";
     return false;
   }
   if (window.format() == MapFileFormat::Kvz) {
@@ -47,20 +48,20 @@ bool loadMapFile(const QString& path, int into, MapImage& map, std::string& erro
 namespace {
 
 void printText(const MapImage& map) {
-  std::printf("author:        %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Author)).c_str());
-  std::printf("vehicle:       %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Vehicle)).c_str());
-  std::printf("note:          %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Note)).c_str());
-  std::printf("engine volume: %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::EngineVolume)).c_str());
-  std::printf("magic:         %s\n", cp1251ToUtf8(map.magic()).c_str());
-  std::printf("password:      %s\n", cp1251ToUtf8(DecodeString(map.passwordCode())).c_str());
+  std::printf("автор:         %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Author)).c_str());
+  std::printf("автомобиль:    %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Vehicle)).c_str());
+  std::printf("примечание:    %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::Note)).c_str());
+  std::printf("объём:         %s\n", cp1251ToUtf8(map.fieldText(FileInfoField::EngineVolume)).c_str());
+  std::printf("метка:         %s\n", cp1251ToUtf8(map.magic()).c_str());
+  std::printf("пароль:        %s\n", cp1251ToUtf8(DecodeString(map.passwordCode())).c_str());
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    std::printf("curve %3d:", slot);
+    std::printf("кривая %3d:", slot);
     for (int k = 0; k < kPointCount; ++k) {
       std::printf(" %s", jsonNumber(map.calibration().value(slot, k)).c_str());
     }
     std::printf("\n");
   }
-  std::printf("params:        %s\n", hex(map.params()).c_str());
+  std::printf("параметры:     %s\n", hex(map.params()).c_str());
 }
 
 void printJson(const MapImage& map) {
@@ -97,26 +98,23 @@ int runMapCommand(const QStringList& args) {
     return runMapApply(args);
   }
   if (args.size() < 2 || (args[1] != "show" && args[1] != "convert")) {
-    return fail(
-        "usage: zelt-cli map show FILE [--into N] [--json] | map convert IN OUT.zfd [--into N] | "
-        "map diff A B [--json] | map table FILE --characteristic N [--csv] | "
-        "map apply FILE GRID.csv --characteristic N -o OUT");
+    return fail(usageFor({"map"}));
   }
   QCommandLineParser parser;
-  parser.addOption({"into", "Load characteristic (0..3) that receives a .kvz file.", "N", "0"});
-  parser.addOption({"json", "Print JSON."});
+  parser.addOption({"into", "Характеристика (0..3), в которую грузится файл .kvz.", "N", "0"});
+  parser.addOption({"json", "JSON."});
   if (!parser.parse(args.mid(1))) {
     return fail(parser.errorText().toStdString());
   }
   bool ok = false;
   const int into = parser.value("into").toInt(&ok);
   if (!ok || into < 0 || into > 3) {
-    return fail("--into takes 0..3");
+    return fail("--into: от 0 до 3");
   }
   const QStringList files = parser.positionalArguments();
   const bool convert = args[1] == "convert";
   if (files.size() != (convert ? 2 : 1)) {
-    return fail(convert ? "usage: zelt-cli map convert IN OUT.zfd [--into N]" : "usage: zelt-cli map show FILE");
+    return fail(commandUsage("map", convert ? "convert" : "show"));
   }
   MapImage map;
   std::string error;

@@ -6,6 +6,8 @@
 #include "json_text.h"
 #include "maps/map_diff.h"
 #include "maps/map_editor_state.h"
+#include "text/maps_texts.h"
+#include "usage.h"
 
 namespace zelt::cli {
 namespace {
@@ -29,14 +31,14 @@ std::string axisKey(int characteristic) {
 }
 
 std::string axisUnit(int characteristic) {
-  if (characteristicOverRpm(characteristic)) return " rpm";
-  return characteristic == 6 ? " °C" : " mV";
+  if (characteristicOverRpm(characteristic)) return " об/мин";
+  return characteristic == 6 ? " °C" : " мВ";
 }
 
 void printText(const MapDifference& diff) {
   for (const CurvePointDifference& d : diff.points) {
     std::string where = characteristicName(d.characteristic);
-    if (d.loadCurve > 0) where += ", load curve " + std::to_string(d.loadCurve);
+    if (d.loadCurve > 0) where += ", " + std::string(kLoadCurveItemPrefix) + std::to_string(d.loadCurve);
     std::printf("%s, %s%s: %s -> %s (%s)\n", where.c_str(), number(d.x).c_str(),
                 axisUnit(d.characteristic).c_str(), number(d.ours).c_str(), number(d.theirs).c_str(),
                 number(d.theirs - d.ours).c_str());
@@ -44,7 +46,7 @@ void printText(const MapDifference& diff) {
   for (const ParamFieldDifference& p : diff.params) {
     std::printf("%s: %s -> %s\n", p.caption.c_str(), number(p.ours).c_str(), number(p.theirs).c_str());
   }
-  std::printf("%zu point(s), %zu parameter field(s) differ\n", diff.points.size(), diff.params.size());
+  std::printf("различий: точек %zu, полей параметров %zu\n", diff.points.size(), diff.params.size());
 }
 
 void printJson(const MapDifference& diff) {
@@ -77,19 +79,19 @@ void printJson(const MapDifference& diff) {
 
 int runMapDiff(const QStringList& args) {
   QCommandLineParser parser;
-  parser.addOption({"into", "Load characteristic (0..3) that receives a .kvz file.", "N", "0"});
-  parser.addOption({"json", "Print JSON."});
+  parser.addOption({"into", "Характеристика (0..3), в которую грузится файл .kvz.", "N", "0"});
+  parser.addOption({"json", "JSON."});
   if (!parser.parse(args.mid(1))) {
     return diffError(parser.errorText().toStdString());
   }
   bool ok = false;
   const int into = parser.value("into").toInt(&ok);
   if (!ok || into < 0 || into > 3) {
-    return diffError("--into takes 0..3");
+    return diffError("--into: от 0 до 3");
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() != 2) {
-    return diffError("usage: zelt-cli map diff A B [--json] [--into N]");
+    return diffError(commandUsage("map", "diff"));
   }
   const ComparedMap a = readMapForCompare(files[0].toStdString(), into);
   if (!a.error.empty()) return diffError(a.error);

@@ -36,7 +36,7 @@ bool LinkSession::runUntil(const std::function<bool()>& done, const std::string&
   wake.start(kWakeMs);
   while (!done()) {
     if (m_portFailed) {
-      m_error = "cannot open port " + m_options.port.toStdString() + ": " + m_port.lastError().toStdString();
+      m_error = "не открывается порт " + m_options.port.toStdString() + ": " + m_port.lastError().toStdString();
       return false;
     }
     if (m_progressed) {
@@ -44,7 +44,7 @@ bool LinkSession::runUntil(const std::function<bool()>& done, const std::string&
       quiet.restart();
     }
     if (quiet.elapsed() > limit) {
-      m_error = "timed out waiting for " + awaited;
+      m_error = "не дождались " + awaited;
       return false;
     }
     // Not the overload with a time limit: it drops WaitForMoreEvents and polls at full speed.
@@ -58,12 +58,12 @@ bool LinkSession::connectAndIdentify() {
   m_link.PortONClick();
   const bool ok =
       runUntil([&] { return m_link.identified() || m_messages.size() > rejectedBefore || m_portFailed; },
-               "the controller's identification");
+               "идентификации блока");
   if (!ok) {
     return false;
   }
   if (!m_link.identified()) {
-    m_error = m_portFailed ? "cannot open port " + m_options.port.toStdString() + ": " +
+    m_error = m_portFailed ? "не открывается порт " + m_options.port.toStdString() + ": " +
                                  m_port.lastError().toStdString()
                            : m_messages.back();
     return false;
@@ -74,13 +74,13 @@ bool LinkSession::connectAndIdentify() {
 bool LinkSession::readParams() {
   m_paramsReceived = false;
   m_link.ReadParams();
-  return runUntil([&] { return m_paramsReceived && m_link.expectedReply() == 1; }, "the parameters");
+  return runUntil([&] { return m_paramsReceived && m_link.expectedReply() == 1; }, "параметров");
 }
 
 bool LinkSession::readTables() {
   m_tablesReceived = false;
   m_link.ReadTable();
-  return runUntil([&] { return m_tablesReceived; }, "the curves");
+  return runUntil([&] { return m_tablesReceived; }, "калибровок");
 }
 
 void LinkSession::onMessage(std::string_view text) {

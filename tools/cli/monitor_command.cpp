@@ -12,25 +12,25 @@
 namespace zelt::cli {
 
 void addMonitorOptions(QCommandLineParser& parser) {
-  parser.addOption({"log", "Log file to write.", "OUT.zfl"});
-  parser.addOption({"records", "Stop after N records.", "N"});
-  parser.addOption({"seconds", "Stop after S seconds.", "S"});
-  parser.addOption({"with-maps", "Store the calibration set in the log."});
-  parser.addOption({"gps", "GPS receiver port: its speed goes into the records.", "PORT"});
+  parser.addOption({"log", "Файл журнала.", "OUT.zfl"});
+  parser.addOption({"records", "Остановиться после N записей.", "N"});
+  parser.addOption({"seconds", "Остановиться через S секунд.", "S"});
+  parser.addOption({"with-maps", "Сохранить в журнале калибровки."});
+  parser.addOption({"gps", "Порт приёмника GPS: его скорость идёт в записи.", "PORT"});
 }
 
 int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
   const QString path = parser.value("log");
   if (path.isEmpty()) {
-    return fail("--log OUT.zfl is required");
+    return fail("нужен --log OUT.zfl");
   }
   bool ok = true;
   const long long records = parser.isSet("records") ? parser.value("records").toLongLong(&ok) : 0;
-  if (!ok || records < 0) return fail("bad --records");
+  if (!ok || records < 0) return fail("неверное значение --records");
   const double seconds = parser.isSet("seconds") ? parser.value("seconds").toDouble(&ok) : 0;
-  if (!ok || seconds < 0) return fail("bad --seconds");
+  if (!ok || seconds < 0) return fail("неверное значение --seconds");
   if (records == 0 && seconds == 0) {
-    return fail("give --records N or --seconds S");
+    return fail("укажите --records N или --seconds S");
   }
 
   auto& link = session.link();
@@ -84,12 +84,12 @@ int runMonitor(LinkSession& session, const QCommandLineParser& parser) {
         if (records > 0 && static_cast<long long>(writer.recordCount()) >= records) return true;
         return seconds > 0 && elapsed.elapsed() >= static_cast<qint64>(seconds * 1000);
       },
-      "telemetry");
+      "телеметрии");
   session.telemetryHook = nullptr;
   writer.close();
   if (!writeError.empty()) return fail(writeError);
   if (!done) return fail(session.error());
-  std::fprintf(stderr, "%llu records\n", static_cast<unsigned long long>(writer.recordCount()));
+  std::fprintf(stderr, "записей: %llu\n", static_cast<unsigned long long>(writer.recordCount()));
   return 0;
 }
 

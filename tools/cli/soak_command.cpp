@@ -54,7 +54,7 @@ int runSoak(LinkSession& session, const SoakOptions& options) {
   int paramWrites = 0;
   int failures = 0;
   auto failRound = [&](const std::string& what) {
-    std::fprintf(stderr, "round %d: %s\n", rounds, what.c_str());
+    std::fprintf(stderr, "круг %d: %s\n", rounds, what.c_str());
     ++failures;
   };
 
@@ -69,14 +69,14 @@ int runSoak(LinkSession& session, const SoakOptions& options) {
     randomiseParams(params, rng);
     session.map().params() = params;
     link.WriteParams();
-    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the parameters to be written") ||
+    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "записи параметров") ||
         !session.readParams()) {
       failRound(session.error());
       break;
     }
     ++paramWrites;
     if (parameterDifferences(params, session.map().params()) > 0) {
-      failRound("the parameters read back differ from those written");
+      failRound("считанные параметры отличаются от записанных");
     }
 
     // Curves: read, change all, write, read back.
@@ -87,32 +87,32 @@ int runSoak(LinkSession& session, const SoakOptions& options) {
     randomiseCurves(session.map().calibration(), rng);
     const WireImage sent = wireImageOf(session.map().calibration());
     link.WriteTable();
-    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "the curves to be written") ||
+    if (!session.runUntil([&] { return link.expectedReply() == 1; }, "записи калибровок") ||
         !session.readTables()) {
       failRound(session.error());
       break;
     }
     ++curveWrites;
     if (curveDifferences(sent, wireImageOf(session.map().calibration())) > 0) {
-      failRound("the curves read back differ from those written");
+      failRound("считанные калибровки отличаются от записанных");
     }
 
     // The live display: a second with no transfer must bring telemetry.
     const long before = telemetry;
     QElapsedTimer pause;
     pause.start();
-    (void)session.runUntil([&] { return pause.elapsed() >= 1000; }, "a pause");
+    (void)session.runUntil([&] { return pause.elapsed() >= 1000; }, "паузы");
     if (telemetry - before == 0) {
-      failRound("no telemetry for a second");
+      failRound("секунду нет телеметрии");
     }
-    std::fprintf(stderr, "round %d at %.0f s: verified; %ld records in the pause; mismatches now %d\n", rounds,
+    std::fprintf(stderr, "круг %d на %.0f с: проверено; записей в паузе %ld; несовпадений %d\n", rounds,
                  elapsed(), telemetry - before, link.mismatchCount());
   }
   if (badTelemetry > 0) {
-    std::fprintf(stderr, "%ld telemetry records were short\n", badTelemetry);
+    std::fprintf(stderr, "коротких записей телеметрии: %ld\n", badTelemetry);
     ++failures;
   }
-  std::printf("rounds %d, parameter writes %d, curve writes %d, telemetry records %ld, failures %d, %.0f s\n",
+  std::printf("кругов %d, записей параметров %d, записей калибровок %d, записей телеметрии %ld, сбоев %d, %.0f с\n",
               rounds, paramWrites, curveWrites, telemetry, failures, elapsed());
   return failures == 0 ? 0 : 1;
 }

@@ -69,105 +69,105 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                        name == "--uploads-per-hour" || name == "--deletions-per-minute" ||
                        name == "--max-size-mb";
     if (!known) {
-      return failure("unknown option " + name);
+      return failure("неизвестный параметр " + name);
     }
     if (!value) {
       if (i + 1 >= args.size()) {
-        return failure(name + " needs a value");
+        return failure(name + ": нужно значение");
       }
       value = args[++i];
     }
     ServerOptions& o = result.options;
     if (name == "--listen") {
       if (!parseListen(*value, o)) {
-        return failure("--listen needs HOST:PORT, for example 127.0.0.1:8080");
+        return failure("--listen: нужно HOST:PORT, например 127.0.0.1:8080");
       }
     } else if (name == "--db") {
       if (value->empty()) {
-        return failure("--db needs a file name");
+        return failure("--db: нужно имя файла");
       }
       o.sqlitePath = *value;
       haveDb = true;
     } else if (name == "--pg") {
       if (value->empty()) {
-        return failure("--pg needs a connection string");
+        return failure("--pg: нужна строка подключения");
       }
       o.pgConninfo = *value;
     } else if (name == "--threads") {
       const auto n = number(*value, 1, 1024);
       if (!n) {
-        return failure("--threads needs a number from 1 to 1024");
+        return failure("--threads: нужно число от 1 до 1024");
       }
       o.threads = static_cast<int>(*n);
     } else if (name == "--max-connections" || name == "--max-connections-per-address") {
       const auto n = number(*value, 1, 100000);
       if (!n) {
-        return failure(name + " needs a number from 1 to 100000");
+        return failure(name + ": нужно число от 1 до 100000");
       }
       (name == "--max-connections" ? o.maxConnections : o.maxConnectionsPerAddress) = static_cast<int>(*n);
     } else if (name == "--uploads-per-hour" || name == "--deletions-per-minute") {
       const auto n = number(*value, 0, 1000000);
       if (!n) {
-        return failure(name + " needs a number from 0 (no limit) to 1000000");
+        return failure(name + ": нужно число от 0 (без ограничения) до 1000000");
       }
       (name == "--uploads-per-hour" ? o.uploadsPerHour : o.deletionsPerMinute) = static_cast<int>(*n);
     } else if (name == "--max-size-mb") {
       const auto n = number(*value, 1, 100000000);
       if (!n) {
-        return failure("--max-size-mb needs a number from 1 to 100000000");
+        return failure("--max-size-mb: нужно число от 1 до 100000000");
       }
       o.maxSizeMb = *n;
     } else if (name == "--pg-connections") {
       const auto n = number(*value, 1, 256);
       if (!n) {
-        return failure("--pg-connections needs a number from 1 to 256");
+        return failure("--pg-connections: нужно число от 1 до 256");
       }
       o.pgConnections = static_cast<int>(*n);
     } else {
       const auto n = number(*value, kMinHashIterations, kMaxHashIterations);
       if (!n) {
-        return failure("--kdf-iterations needs a number from " + std::to_string(kMinHashIterations) + " to " +
+        return failure("--kdf-iterations: нужно число от " + std::to_string(kMinHashIterations) + " до " +
                        std::to_string(kMaxHashIterations));
       }
       o.hashIterations = static_cast<unsigned>(*n);
     }
   }
   if (haveDb && !result.options.pgConninfo.empty()) {
-    return failure("--db and --pg exclude each other");
+    return failure("--db и --pg исключают друг друга");
   }
   return result;
 }
 
 std::string usageText() {
-  return "Usage: zelt-repo-server [options]\n"
-         "The map repository of the Zelt Tirel Manager, answering at /Repozit.php.\n"
+  return "Использование: zelt-repo-server [параметры]\n"
+         "Репозиторий карт Zelt Tirel Manager, отвечает по адресу /Repozit.php.\n"
          "\n"
-         "  --listen HOST:PORT     address to listen on (default 127.0.0.1:8080; port 0 takes a free\n"
-         "                         port and prints it)\n"
-         "  --db FILE              SQLite database file, created when missing (default repo.sqlite)\n"
-         "  --pg CONNINFO          PostgreSQL connection string instead of SQLite, e.g.\n"
+         "  --listen HOST:PORT     адрес (по умолчанию 127.0.0.1:8080; порт 0 берёт свободный порт\n"
+         "                         и печатает его)\n"
+         "  --db FILE              файл базы SQLite, создаётся, если его нет (по умолчанию repo.sqlite)\n"
+         "  --pg CONNINFO          строка подключения PostgreSQL вместо SQLite, например\n"
          "                         \"host=127.0.0.1 dbname=zelt user=zelt\"\n"
-         "  --threads N            store worker threads, half for reading, half for writing\n"
-         "                         (default 4)\n"
-         "  --pg-connections N     PostgreSQL connections kept open (default 8)\n"
-         "  --kdf-iterations N     PBKDF2 iterations for new password hashes (default " +
+         "  --threads N            рабочие потоки хранилища, половина на чтение, половина на запись\n"
+         "                         (по умолчанию 4)\n"
+         "  --pg-connections N     открытые подключения PostgreSQL (по умолчанию 8)\n"
+         "  --kdf-iterations N     итерации PBKDF2 для новых хешей паролей (по умолчанию " +
          std::to_string(kDefaultHashIterations) +
          ")\n"
-         "  --max-connections N    open connections in all (default 1000)\n"
+         "  --max-connections N    открытых подключений всего (по умолчанию 1000)\n"
          "  --max-connections-per-address N\n"
-         "                         open connections of one address (IPv6: one /64; default 16)\n"
-         "  --uploads-per-hour N   uploads of one address in an hour, 0 for no limit (default 20)\n"
+         "                         открытых подключений одного адреса (IPv6: одной /64; по умолчанию 16)\n"
+         "  --uploads-per-hour N   загрузок одного адреса за час, 0 — без ограничения (по умолчанию 20)\n"
          "  --deletions-per-minute N\n"
-         "                         deletion attempts of one address on one entry in a minute, 0 for\n"
-         "                         no limit (default 5)\n"
-         "  --max-size-mb N        total size of the stored maps in MiB; beyond it uploads are\n"
-         "                         answered \"full\" (default 1024)\n"
-         "  --trust-proxy          take the client's address from X-Real-IP on connections from\n"
-         "                         this host (behind a reverse proxy)\n"
-         "  --help                 this text\n"
+         "                         попыток удаления одной записи одним адресом за минуту, 0 — без\n"
+         "                         ограничения (по умолчанию 5)\n"
+         "  --max-size-mb N        общий размер хранимых карт в МиБ; сверх него загрузкам отвечают\n"
+         "                         \"full\" (по умолчанию 1024)\n"
+         "  --trust-proxy          брать адрес клиента из X-Real-IP у подключений с этого же узла\n"
+         "                         (за обратным прокси)\n"
+         "  --help, -h             этот текст\n"
          "\n"
-         "Each request is logged on one line to standard error, without passwords.\n"
-         "SIGINT or SIGTERM stops the service.\n";
+         "Каждый запрос пишется одной строкой в стандартный поток ошибок, без паролей.\n"
+         "SIGINT или SIGTERM останавливает службу.\n";
 }
 
 }  // namespace zelt::repo

@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
 
   const int port = server.bindAndListen(o.host, o.port);
   if (port <= 0) {
-    std::cerr << "zelt-repo-server: cannot listen on " << o.host << ':' << o.port << '\n';
+    std::cerr << "zelt-repo-server: не удаётся слушать " << o.host << ':' << o.port << '\n';
     return 1;
   }
-  std::cout << "listening on " << o.host << ':' << port << " ("
+  std::cout << "слушает " << o.host << ':' << port << " ("
             << (o.pgConninfo.empty() ? "SQLite " + o.sqlitePath : std::string("PostgreSQL")) << ")"
             << std::endl;
 

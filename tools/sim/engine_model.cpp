@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zelt::sim {
 namespace {
@@ -149,7 +150,44 @@ void EngineModel::stepDrive(double dt, double& targetLoad) {
   }
 }
 
+std::vector<EngineModel::TrueRun> EngineModel::takeTrueRuns() {
+  return std::exchange(m_trueRuns, {});
+}
+
+void EngineModel::noteRuns(double previousSpeed, double dt) {
+  const double before = m_time - dt;
+  auto passed = [&](double threshold) {
+    return before + dt * (threshold - previousSpeed) / (m_speed - previousSpeed);
+  };
+  if (m_speed <= 0) {
+    m_leftAt = -1;
+    m_at60 = -1;
+    return;
+  }
+  if (previousSpeed <= 0) {
+    m_leftAt = before;
+    m_told60 = false;
+  }
+  if (previousSpeed < 60 && m_speed >= 60) {
+    const double t = passed(60);
+    if (m_leftAt >= 0 && !m_told60) m_trueRuns.push_back({"0-60", m_leftAt, t - m_leftAt});
+    m_told60 = true;
+    m_at60 = t;
+  } else if (m_speed < 60) {
+    m_at60 = -1;
+  }
+  if (previousSpeed < 100 && m_speed >= 100) {
+    const double t = passed(100);
+    if (m_leftAt >= 0) m_trueRuns.push_back({"0-100", m_leftAt, t - m_leftAt});
+    if (m_at60 >= 0) m_trueRuns.push_back({"60-100", m_at60, t - m_at60});
+    m_leftAt = -1;
+    m_at60 = -1;
+  }
+}
+
 void EngineModel::step(double dt) {
+  m_time += dt;
+  const double previousSpeed = m_speed;
   m_phaseTime += dt;
   std::normal_distribution<double> jitter(0.0, 1.0);
   double targetRpm = 0;
@@ -185,6 +223,7 @@ void EngineModel::step(double dt) {
   }
   m_load = std::clamp(approach(m_load, targetLoad, 8, dt), 1.0, 16.9375);
   m_coolant = std::min(90.0, m_coolant + (m_rpm > 0 ? 0.8 : 0.0) * dt);
+  noteRuns(previousSpeed, dt);
 }
 
 double EngineModel::advance(const CalibrationSet& calibration) const {

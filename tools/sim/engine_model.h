@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "maps/calibration_set.h"
 #include "params/param_image.h"
@@ -44,6 +45,15 @@ class EngineModel {
   // Advance for the current state, from the calibration set (degrees).
   [[nodiscard]] double advance(const CalibrationSet& calibration) const;
 
+  // The exact times of the acceleration runs the car made (0-60, 0-100 from standing, 60-100
+  // rolling), on the model's own clock (the sum of the steps), taken since the last call.
+  struct TrueRun {
+    const char* kind;
+    double start;  // model seconds
+    double seconds;
+  };
+  [[nodiscard]] std::vector<TrueRun> takeTrueRuns();
+
  private:
   enum class Phase { Stop, Cranking, Idle, Launch, Overrun, Cruise, Pull, Braking, IdleAfter };
   void stepDrive(double dt, double& targetLoad);
@@ -64,6 +74,12 @@ class EngineModel {
   WorkMode m_mode = WorkMode::Stop;
   int m_characteristic = 0;
   bool m_overrun = false;
+  void noteRuns(double previousSpeed, double dt);
+  double m_time = 0;
+  double m_leftAt = -1;  // when the car left a standstill, -1 once it reached 100 or stopped
+  double m_at60 = -1;    // when it passed 60 upwards, -1 once below 60 again or at 100
+  bool m_told60 = false;  // 0-60 of this start told
+  std::vector<TrueRun> m_trueRuns;
 };
 
 // The advance this engine likes best at a speed (rpm) and a load (load curve 1.0 .. 16.9375):

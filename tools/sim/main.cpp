@@ -79,7 +79,7 @@ bool takeOverLink(const std::string& link, const std::string& target, std::strin
   std::error_code ec;
   const auto status = fs::symlink_status(link, ec);
   if (!ec && fs::exists(status) && !fs::is_symlink(status)) {
-    error = "it exists and is not a symbolic link";
+    error = "он уже есть и это не символическая ссылка";
     return false;
   }
   const std::string temporary = link + ".new-" + std::to_string(::getpid());
@@ -112,6 +112,20 @@ double secondsOfDayNow() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
+// "run 0-100 8.123 10:15:03.456": the run and the local time it started.
+void printTrueRun(std::FILE* out, const zelt::sim::EngineModel::TrueRun& run,
+                  std::chrono::system_clock::time_point modelZero) {
+  const auto at = modelZero + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                  std::chrono::duration<double>(run.start));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+  const std::time_t whole = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  ::localtime_r(&whole, &local);
+  std::fprintf(out, "run %s %.3f %02d:%02d:%02d.%03d\n", run.kind, run.seconds, local.tm_hour, local.tm_min,
+               local.tm_sec, static_cast<int>(ms % 1000));
+  std::fflush(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,19 +146,19 @@ int main(int argc, char** argv) {
   Pty port;
   Pty gps;
   if (!openPty(port) || (options.gps && !openPty(gps))) {
-    std::fprintf(stderr, "zelt-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "zelt-sim: не открывается псевдотерминал: %s\n", std::strerror(errno));
     return 1;
   }
   if (!options.linkPath.empty()) {
     std::string linkError;
     if (!takeOverLink(options.linkPath, port.path, linkError)) {
-      std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.linkPath.c_str(), linkError.c_str());
+      std::fprintf(stderr, "zelt-sim: не создаётся %s: %s\n", options.linkPath.c_str(), linkError.c_str());
     }
   }
   if (options.gps && !options.gpsLinkPath.empty()) {
     std::string linkError;
     if (!takeOverLink(options.gpsLinkPath, gps.path, linkError)) {
-      std::fprintf(stderr, "zelt-sim: cannot create %s: %s\n", options.gpsLinkPath.c_str(), linkError.c_str());
+      std::fprintf(stderr, "zelt-sim: не создаётся %s: %s\n", options.gpsLinkPath.c_str(), linkError.c_str());
     }
   }
 
@@ -192,7 +206,7 @@ int main(int argc, char** argv) {
   bool dirty = false;
   sim.onDataWritten = [&] { dirty = true; };
   sim.onFirmwareReceived = [&](const Bytes& firmware) {
-    std::fprintf(stderr, "zelt-sim: firmware received, %zu bytes\n", firmware.size());
+    std::fprintf(stderr, "zelt-sim: прошивка получена, байт: %zu\n", firmware.size());
     if (!options.firmwareOut.empty()) {
       const auto result = writeFileAtomically(options.firmwareOut, firmware);
       if (!result.ok) {
@@ -212,6 +226,17 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   const auto start = std::chrono::steady_clock::now();
+  const auto wallStart = std::chrono::system_clock::now();
+  std::FILE* trueRuns = nullptr;
+  if (options.trueRunsPath == "-") {
+    trueRuns = stderr;
+  } else if (!options.trueRunsPath.empty()) {
+    trueRuns = std::fopen(options.trueRunsPath.c_str(), "a");
+    if (trueRuns == nullptr) {
+      std::fprintf(stderr, "zelt-sim: %s: %s\n", options.trueRunsPath.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
   auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
@@ -287,6 +312,11 @@ int main(int argc, char** argv) {
     const double heldBack = bytesPerSecond * options.latencyMs / 1000;
     sim.setTransmitterBusy(!options.fullSpeed && static_cast<double>(out.size()) >= 2 * 26 + heldBack);
     sim.tick(now);
+    for (const auto& run : sim.engine().takeTrueRuns()) {
+      if (trueRuns != nullptr) {
+        printTrueRun(trueRuns, run, wallStart);
+      }
+    }
 
     if (options.gps && now >= nextGps) {
       nextGps = now + 1.0;
@@ -325,8 +355,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::fprintf(stderr, "zelt-sim: %llu telemetry frames sent\n",
+  std::fprintf(stderr, "zelt-sim: отправлено кадров телеметрии: %llu\n",
                static_cast<unsigned long long>(telemetrySent));
+  if (trueRuns != nullptr && trueRuns != stderr) {
+    std::fclose(trueRuns);
+  }
   if (dirty && !options.mapPath.empty() && !saveSimMap(options.mapPath, sim, error)) {
     std::fprintf(stderr, "zelt-sim: %s\n", error.c_str());
   }

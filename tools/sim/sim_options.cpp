@@ -20,45 +20,49 @@ bool toUnsigned(std::string_view text, unsigned long& out, int base) {
 }  // namespace
 
 const char* simUsage() {
-  return "Usage: zelt-sim [options]\n"
-         "A simulated Zelt Tirel controller on a pseudo-terminal. The first line of output is the\n"
-         "port to connect to, the second (\"gps PATH\") the GPS receiver's port.\n"
+  return "Использование: zelt-sim [параметры]\n"
+         "Имитатор блока Zelt Tirel на псевдотерминале. Первая строка вывода — порт для\n"
+         "подключения, вторая («gps PATH») — порт приёмника GPS.\n"
          "\n"
-         "Controller:\n"
-         "  --baud N             line speed used to pace the output (default 9600)\n"
-         "  --full-speed         do not pace the output\n"
-         "  --latency-ms N       hand the output over in bursts N ms apart, as a USB serial\n"
-         "                       adapter does (default 0: a few bytes at a time)\n"
-         "  --firmware-version T firmware version text (default 1.7.1.25)\n"
-         "  --spare HEX          the two spare identification bytes (default 0000)\n"
-         "  --chip-id HEX        chip identifier (default 46543210, edition digit 4)\n"
-         "  --telemetry-hz F     telemetry frames a second (default: from the baud rate)\n"
-         "  --map FILE.zfd       load curves and parameters from FILE (instead of the factory\n"
-         "                       map), save them there when written\n"
-         "  --link PATH          also make PATH a symbolic link to the port; a simulator started\n"
-         "                       later with the same PATH takes it over (an adapter that resets)\n"
-         "  --gps-link PATH      the same for the GPS port\n"
-         "  --no-gps             no GPS port\n"
-         "  --seed N             seed of the engine model and of the faults (default 1)\n"
-         "Boot loader:\n"
-         "  --boot               start in the boot loader\n"
-         "  --firmware-out FILE  save received firmware to FILE\n"
-         "  --bad-block N        receive block N damaged once (answered with E)\n"
-         "  --boot-verify-r      ask every block with R first, then take it with K\n"
-         "  --ignore-boot-enter  stay in the program when BootEnter comes (the boot loader is\n"
-         "                       never entered, telemetry goes on)\n"
-         "Faults (rates from 0 to 1):\n"
-         "  --noise R            random bytes before a frame\n"
-         "  --corrupt R          a checksum bit flipped\n"
-         "  --drop R             a byte of a frame lost (per byte)\n"
-         "  --duplicate R        a reply sent twice\n"
-         "  --delay R            a reply held back until after the next command\n"
-         "  --silence-at S       go silent S seconds after start ...\n"
-         "  --silence-for D      ... for D seconds (a pulled cable)\n"
-         "Standard input takes the commands: silence, resume, quit, and count, which prints\n"
-         "\"telemetry-sent N\" on standard output: the telemetry frames handed to the port so far\n"
-         "(also printed to standard error at the end).\n"
-         "  --exit-on-eof        end when standard input closes (the starting program is gone)\n";
+         "Блок:\n"
+         "  --baud N             скорость линии, по ней идёт вывод (по умолчанию 9600)\n"
+         "  --full-speed         выводить без удержания скорости линии\n"
+         "  --latency-ms N       отдавать вывод пачками через N мс, как переходник USB\n"
+         "                       (по умолчанию 0: по нескольку байт)\n"
+         "  --firmware-version T версия прошивки (по умолчанию 1.7.1.25)\n"
+         "  --spare HEX          два запасных байта идентификации (по умолчанию 0000)\n"
+         "  --chip-id HEX        идентификатор микросхемы (по умолчанию 46543210, редакция 4)\n"
+         "  --telemetry-hz F     кадров телеметрии в секунду (по умолчанию по скорости линии)\n"
+         "  --map FILE.zfd       калибровки и параметры из FILE (вместо заводской карты),\n"
+         "                       сохраняются туда при записи\n"
+         "  --link PATH          сделать PATH символической ссылкой на порт; имитатор, запущенный\n"
+         "                       позже с тем же PATH, забирает её (как сброшенный переходник)\n"
+         "  --gps-link PATH      то же для порта GPS\n"
+         "  --no-gps             без порта GPS\n"
+         "  --seed N             начальное число модели двигателя и сбоев (по умолчанию 1)\n"
+         "  --true-runs FILE     писать в FILE (- — в стандартный поток ошибок) каждый разгон\n"
+         "                       0-60, 0-100 и 60-100 км/ч цикла езды, каким он был на самом деле,\n"
+         "                       по строке: \"run KIND SECONDS HH:MM:SS.mmm\" (местное время старта)\n"
+         "Загрузчик:\n"
+         "  --boot               начать в загрузчике\n"
+         "  --firmware-out FILE  сохранить полученную прошивку в FILE\n"
+         "  --bad-block N        принять блок N один раз испорченным (ответ E)\n"
+         "  --boot-verify-r      каждый блок сначала запрашивать через R, потом принимать через K\n"
+         "  --ignore-boot-enter  остаться в своей программе, когда приходит BootEnter (загрузчик\n"
+         "                       не запускается, телеметрия идёт дальше)\n"
+         "Сбои (доли от 0 до 1):\n"
+         "  --noise R            случайные байты перед кадром\n"
+         "  --corrupt R          перевёрнутый бит контрольной суммы\n"
+         "  --drop R             потерянный байт кадра (на байт)\n"
+         "  --duplicate R        ответ дважды\n"
+         "  --delay R            ответ задержан до следующей команды\n"
+         "  --silence-at S       замолчать через S секунд после запуска ...\n"
+         "  --silence-for D      ... на D секунд (выдернутый кабель)\n"
+         "Стандартный ввод принимает команды: silence, resume, quit и count, которая печатает\n"
+         "\"telemetry-sent N\" в стандартный вывод: кадры телеметрии, отданные в порт до сих пор\n"
+         "(их число печатается и в стандартный поток ошибок в конце).\n"
+         "  --exit-on-eof        завершиться, когда стандартный ввод закрыт (запустившей программы нет)\n"
+         "  --help, -h           этот текст\n";
 }
 
 bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
@@ -66,7 +70,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view& out) -> bool {
       if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a value";
+        error = std::string(arg) + ": нужно значение";
         return false;
       }
       out = argv[++i];
@@ -76,7 +80,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
       std::string_view text;
       if (!value(text)) return false;
       if (!toDouble(text, out) || out < lo || out > hi) {
-        error = std::string(arg) + ": bad value " + std::string(text);
+        error = std::string(arg) + ": неверное значение " + std::string(text);
         return false;
       }
       return true;
@@ -99,14 +103,14 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--spare") {
       if (!value(text)) return false;
       if (text.size() != 4 || !toUnsigned(text, u, 16)) {
-        error = "--spare takes 4 hexadecimal digits";
+        error = "--spare: нужны 4 шестнадцатеричные цифры";
         return false;
       }
       o.sim.spare = {static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)};
     } else if (arg == "--chip-id") {
       if (!value(text)) return false;
       if (text.empty() || text.size() > 8 || !toUnsigned(text, u, 16)) {
-        error = "--chip-id takes up to 8 hexadecimal digits";
+        error = "--chip-id: нужно до 8 шестнадцатеричных цифр";
         return false;
       }
       o.sim.chipId = static_cast<std::uint32_t>(u);
@@ -121,6 +125,9 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--gps-link") {
       if (!value(text)) return false;
       o.gpsLinkPath = std::string(text);
+    } else if (arg == "--true-runs") {
+      if (!value(text)) return false;
+      o.trueRunsPath = std::string(text);
     } else if (arg == "--exit-on-eof") {
       o.exitOnEof = true;
     } else if (arg == "--no-gps") {
@@ -156,7 +163,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     } else if (arg == "--silence-for") {
       if (!number(o.silenceFor, 0, 1e9)) return false;
     } else {
-      error = "unknown option " + std::string(arg) + " (see --help)";
+      error = "неизвестный параметр " + std::string(arg) + " (см. --help)";
       return false;
     }
   }

@@ -23,6 +23,7 @@ struct SimOptions {
   std::string gpsLinkPath;
   std::string mapPath;
   std::string firmwareOut;
+  std::string trueRunsPath;  // "-": standard error
 };
 
 bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);

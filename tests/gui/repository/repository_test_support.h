@@ -70,7 +70,7 @@ class RepoServer {
       line += m_process.readAllStandardOutput();
     }
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
+        QRegularExpression(QStringLiteral("слушает 127\\.0\\.0\\.1:(\\d+)"))
             .match(QString::fromUtf8(line));
     if (!m.hasMatch()) {
       why = QStringLiteral("zelt-repo-server gave no port: ") + QString::fromUtf8(line);

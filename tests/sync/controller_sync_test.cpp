@@ -15,8 +15,9 @@ namespace {
 struct SyncRig : LinkObserver {
   FakeSerialPort port;
   FakeTimer timer;
+  FakeTimer quiet;  // the boot loader's quiet interval (no firmware here)
   MapImage map;
-  ControllerLink link{port, timer, map.calibration(), map.params()};
+  ControllerLink link{port, timer, quiet, map.calibration(), map.params()};
   MemoryBackups backups;
   ControllerSync sync{link, map, backups};
   ScriptedController controller;

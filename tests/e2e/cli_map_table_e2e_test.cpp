@@ -13,11 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 
 RunResult cli(std::vector<std::string> args) {
-  args.insert(args.begin(), ZELT_CLI_PATH);
-  return runProgram(args, 60);
+  return runProgram(ZELT_CLI_PATH, args, 60);
 }
 
-std::string data(const std::string& name) { return std::string(ZELT_TEST_DATA_DIR) + "/" + name; }
+std::string data(const std::string& name) { return (std::filesystem::path(ZELT_TEST_DATA_DIR) / name).string(); }
 
 std::vector<char> readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,7 +14,6 @@
 #include <QUndoView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
 
 #include "CompareForm_f.h"
 #include "UOZForm_f.h"
@@ -25,7 +24,6 @@
 #include "shell/app_context.h"
 #include "text/history_texts.h"
 #include "text/maps_texts.h"
-#include "text/sync_texts.h"
 
 namespace zelt {
 namespace {
@@ -117,9 +115,8 @@ void TUOZForm::buildHistory() {
 }
 
 void TUOZForm::historyApplied(unsigned parts) {
-  if ((parts & kMapPartParams) != 0) {
-    if (m_app.ParamsForm != nullptr) m_app.ParamsForm->UnPackEEPROM();
-    m_app.sync().paramsLoaded();
+  if ((parts & kMapPartParams) != 0 && m_app.ParamsForm != nullptr) {
+    m_app.ParamsForm->UnPackEEPROM();
   }
   // The editor takes the values up as they are: drawing them must not change the map again,
   // or undo would not give back exactly what was there.
@@ -128,8 +125,8 @@ void TUOZForm::historyApplied(unsigned parts) {
 }
 
 void TUOZForm::updateMapMarks() {
-  const bool unsaved = m_history->unsaved() || m_app.sync().paramsUnsaved();
-  const bool pending = m_app.sync().curvesDifferFromController();
+  const bool unsaved = m_history->unsaved();
+  const bool pending = m_history->differsFromController();
   const QString caption = QString::fromUtf8(captions::kUOZFormCaption);
   setWindowTitle(unsaved ? caption + QStringLiteral(" *") : caption);
   QStringList marks;
@@ -207,30 +204,19 @@ TCompareForm& TUOZForm::compareForm() {
 }
 
 bool TUOZForm::confirmQuit() {
-  ControllerSync& sync = m_app.sync();
-  if (sync.writeUnderWay()) {
-    // Ending now would cut the write (or the firmware update) short: only when the user says so.
-    return dialogs.ask(this, mapsText(sync_text::kQuitDuringWrite));
-  }
-  if (!m_history->unsaved() && !sync.paramsUnsaved()) {
+  if (!m_history->unsaved()) {
     return true;
   }
   switch (quitQuestion(this, m_connected)) {
-    case QuitChoice::SaveFile: SaveDataToFileAExecute(); return !m_history->unsaved() && !sync.paramsUnsaved();
-    case QuitChoice::WriteController: {
-      // The write takes a while and must not be cut off by the program ending: the program
-      // ends by itself once the controller acknowledged it, and stays open when it fails.
-      sync.setQuitAfterWrite(true);
-      const bool was = std::exchange(m_inRequest, true);
-      const auto refusal = sync.request(Exchange::CurvesWrite);
-      m_inRequest = was;
-      if (refusal) {
-        sync.setQuitAfterWrite(false);
-        dialogs.message(this, QString::fromStdString(*refusal));
+    case QuitChoice::SaveFile: SaveDataToFileAExecute(); return !m_history->unsaved();
+    case QuitChoice::WriteController:
+      // The write takes a while and must not be cut off by the program ending: it starts,
+      // and the user ends the program when it is done.
+      if (m_connected) {
+        SaveTableToBlockA->trigger();
+        dialogs.message(this, mapsText(text::kQuitWriteStarted));
       }
-      updateTransferActions();
       return false;
-    }
     case QuitChoice::Discard: return true;
     case QuitChoice::Cancel: break;
   }

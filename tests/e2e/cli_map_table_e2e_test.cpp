@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,7 +30,8 @@ void writeText(const fs::path& path, const std::string& text) { std::ofstream(pa
 class CliMapTable : public ::testing::Test {
  protected:
   CliMapTable() {
-    m_dir = fs::temp_directory_path() / "zelt-e2e-map-table";
+    // A folder of this process's own: the tests run as processes side by side.
+    m_dir = fs::temp_directory_path() / ("zelt-e2e-map-table-" + std::to_string(::getpid()));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,7 +25,8 @@ std::string data(const std::string& name) {
 class CliMapDiff : public ::testing::Test {
  protected:
   CliMapDiff() {
-    m_dir = fs::temp_directory_path() / "zelt-e2e-map-diff";
+    // A folder of this process's own: the tests run as processes side by side.
+    m_dir = fs::temp_directory_path() / ("zelt-e2e-map-diff-" + std::to_string(::getpid()));
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     // full_map.zfd with "Бензин 1" curve 1 at 1221 rpm (slot 0, point 8: 12°) set to 21.5° and

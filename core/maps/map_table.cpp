@@ -9,6 +9,7 @@
 #include "maps/map_editor_state.h"
 #include "text/history_texts.h"
 #include "text/table_texts.h"
+#include "text/text_args.h"
 
 namespace zelt {
 namespace {
@@ -44,16 +45,6 @@ TableEdit refused(std::string_view why) {
   edit.ok = false;
   edit.error = std::string(why);
   return edit;
-}
-
-std::string replaceArgs(std::string_view pattern, std::initializer_list<std::string> args) {
-  std::string out(pattern);
-  int n = 1;
-  for (const auto& arg : args) {
-    const std::string key = "%" + std::to_string(n++);
-    if (const auto at = out.find(key); at != std::string::npos) out.replace(at, key.size(), arg);
-  }
-  return out;
 }
 
 }  // namespace
@@ -264,9 +255,9 @@ TableEdit pasteTableBlock(MapTable& table, CellRect selection, const ValueBlock&
     if (selection.cells() == 1) {
       target = {selection.top, selection.left, selection.top + rows - 1, selection.left + cols - 1};
       if (target.bottom >= table.rows() || target.right >= table.columns())
-        return refused(replaceArgs(text::kPasteOutside, {std::to_string(rows), std::to_string(cols)}));
+        return refused(texts::withArgs(text::kPasteOutside, {std::to_string(rows), std::to_string(cols)}));
     } else if (selection.rows() != rows || selection.columns() != cols) {
-      return refused(replaceArgs(text::kPasteShape, {std::to_string(rows), std::to_string(cols),
+      return refused(texts::withArgs(text::kPasteShape, {std::to_string(rows), std::to_string(cols),
                                                      std::to_string(selection.rows()),
                                                      std::to_string(selection.columns())}));
     }

@@ -2,6 +2,7 @@
 
 #include "maps/map_editor_state.h"
 #include "text/table_texts.h"
+#include "text/text_args.h"
 
 namespace zelt {
 namespace {
@@ -10,16 +11,6 @@ namespace {
 constexpr std::size_t kMaxLines = 64;
 constexpr std::size_t kMaxCells = 64;
 constexpr std::size_t kShownCellText = 24;
-
-std::string withArgs(std::string_view pattern, std::initializer_list<std::string> args) {
-  std::string out(pattern);
-  int n = 1;
-  for (const auto& arg : args) {
-    const std::string key = "%" + std::to_string(n++);
-    if (const auto at = out.find(key); at != std::string::npos) out.replace(at, key.size(), arg);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -65,7 +56,7 @@ bool parseTableText(std::string_view text, ValueBlock& block, std::string& error
       double value = 0;
       if (!parseDecimal(cell, value)) {
         std::string shown(cell.substr(0, kShownCellText));
-        error = withArgs(text::kPasteNotNumber, {std::to_string(r + 1), std::to_string(c + 1), shown});
+        error = texts::withArgs(text::kPasteNotNumber, {std::to_string(r + 1), std::to_string(c + 1), shown});
         return false;
       }
       row.push_back(value);

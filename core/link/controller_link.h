@@ -69,6 +69,8 @@ enum class FirmwareStage {
 // Where a read puts what the controller sends: into the map in memory (and the windows), or
 // only into the backup copies, leaving the map alone (the read before a write).
 enum class ReadTarget { Map, Backup };
+// What the last read into the backup brought.
+enum class BackupPart { Params, Curves };
 
 inline constexpr int kWatchdogMs = 900;
 // In boot-loader mode a received byte counts only when it stands alone on a quiet line: it came
@@ -101,6 +103,9 @@ class ControllerLink {
   // "Считывать данные из блока при подключении": every accepted identification reads the
   // parameters and then the curves.
   void setReadDataAfterConnect(bool on) { m_readDataAfterConnect = on; }
+  // Where that read puts what it reads: into the map (the default), or only into the backup
+  // copies, so that the owner of the map decides what to take.
+  void setAutoReadTarget(ReadTarget target) { m_autoReadTarget = target; }
   // The GPS receiver's port, opened by connect when GPS input is on, closed by disconnect.
   void setGpsPort(SerialPort* port) { m_gpsPort = port; }
   void setGpsOn(bool on) { m_gps.setEnabled(on); }
@@ -145,6 +150,7 @@ class ControllerLink {
   // What the last read into the backup brought (see `LinkObserver::onBackupReceived`).
   [[nodiscard]] const ParamImage& backupParams() const { return m_backupParams; }
   [[nodiscard]] const CalibrationSet& backupCurves() const { return m_backupCurves; }
+  [[nodiscard]] BackupPart lastBackupPart() const { return m_backupPart; }
 
   // --- service modes (the boxes' click handlers: set the box, run its switch) ---
   void setHandAngle(bool checked);
@@ -264,6 +270,7 @@ class ControllerLink {
   std::string m_managerVersion = "0";
   std::filesystem::path m_dataFolder;
   bool m_readDataAfterConnect = false;
+  ReadTarget m_autoReadTarget = ReadTarget::Map;
   GpsInput m_gps;
 
   ReceiveWindow m_window;
@@ -292,6 +299,7 @@ class ControllerLink {
   ReadTarget m_readTarget = ReadTarget::Map;
   ParamImage m_backupParams{};
   CalibrationSet m_backupCurves;
+  BackupPart m_backupPart = BackupPart::Params;
 
   Bytes m_firmware;
   std::size_t m_firmwarePos = 0;

@@ -157,7 +157,7 @@ void ControllerLink::enterConnectedState() {
     // Every accepted identification reads the parameters and then the curves when the box
     // is checked; the latch carries the chain from the parameter reply to the curve read.
     m_latch = true;
-    m_readTarget = ReadTarget::Map;
+    m_readTarget = m_autoReadTarget;
     sendCommand({static_cast<std::uint8_t>(Cmd::ParamsRead)}, {}, static_cast<int>(Reply::ParamsRead));
   } else {
     m_expected = static_cast<int>(Reply::Telemetry);

@@ -29,8 +29,14 @@ void ControllerLink::handleParams(std::span<const std::uint8_t> data) {
   if (m_readTarget == ReadTarget::Backup) {
     m_backupParams.fill(0);
     std::copy_n(data.begin(), take, m_backupParams.begin());
-    m_expected = static_cast<int>(Reply::Telemetry);
+    m_backupPart = BackupPart::Params;
+    if (!m_latch) {
+      m_expected = static_cast<int>(Reply::Telemetry);
+    }
     notify([](LinkObserver& o) { o.onBackupReceived(); });
+    if (m_latch) {
+      startTableRead();  // the read after connecting goes on with the curves, into the backup too
+    }
     return;
   }
   std::copy_n(data.begin(), take, m_params.begin());
@@ -136,6 +142,7 @@ void ControllerLink::finishTableRead() {
   setProgress(0);
   m_latch = false;
   if (backup) {
+    m_backupPart = BackupPart::Curves;
     notify([](LinkObserver& o) { o.onBackupReceived(); });
   }
 }

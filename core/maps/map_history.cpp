@@ -30,6 +30,21 @@ MapChange MapChange::between(std::span<const std::uint8_t> before, std::span<con
   }
   for (const PartSpan& span : kPartSpans) {
     if ((parts & span.part) == 0) continue;
+    if (span.part == kMapPartParams) {
+      // The parameter image changes outside the history too (the parameters window packs into
+      // it): a step keeps it whole, so that undo gives back the earlier image and never a mix
+      // of two.
+      if (!std::equal(before.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                      before.begin() + static_cast<std::ptrdiff_t>(span.end),
+                      after.begin() + static_cast<std::ptrdiff_t>(span.begin))) {
+        change.m_runs.push_back(
+            {static_cast<std::uint32_t>(span.begin), static_cast<std::uint32_t>(span.end - span.begin)});
+        change.m_bytes.insert(change.m_bytes.end(), before.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                              before.begin() + static_cast<std::ptrdiff_t>(span.end));
+        change.m_parts |= span.part;
+      }
+      continue;
+    }
     std::size_t i = span.begin;
     while (i < span.end) {
       if (before[i] == after[i]) {

@@ -46,8 +46,6 @@ inline constexpr std::string_view kQuitSaveFile = "Сохранить в фай�
 inline constexpr std::string_view kQuitWriteController = "Записать в блок";
 inline constexpr std::string_view kQuitDiscard = "Выйти без сохранения";
 inline constexpr std::string_view kQuitCancel = "Отмена";
-inline constexpr std::string_view kQuitWriteStarted =
-    "Калибровки записываются в блок. Закройте программу после окончания записи.";
 
 // Comparison window.
 inline constexpr std::string_view kCompareWindowCaption = "Сравнение карт";

@@ -71,6 +71,7 @@ TSettingForm::TSettingForm(AppContext& app, QWidget* parent) : QWidget(parent), 
   MaxRPMVisible->setCurrentIndex(0);
 
   m_app.link().addObserver(this);
+  connect(&m_app, &AppContext::syncChanged, this, &TSettingForm::refreshPanel);
   loadState();
   if (MaxRPMVisible->currentIndex() < 0) {
     MaxRPMVisible->setCurrentIndex(kDefaultMaxRpmChoice);
@@ -123,6 +124,12 @@ void TSettingForm::connectControls() {
                {HotSpark, &ControllerLink::setHotSpark},   {Oscill, &ControllerLink::setOscill}};
   for (const auto& mode : modes) {
     connect(mode.box, &QCheckBox::toggled, this, [this, &link, set = mode.set](bool checked) {
+      // A mode switch during a transfer would take over the reply the transfer waits for.
+      if (auto refusal = m_app.sync().refuseOtherExchange()) {
+        refreshPanel();
+        if (showMessage) showMessage(QString::fromStdString(*refusal));
+        return;
+      }
       (link.*set)(checked);
       refreshPanel();
     });
@@ -431,6 +438,9 @@ void TSettingForm::onControlsChanged() {
 
 void TSettingForm::refreshPanel() {
   const ServicePanel& p = m_app.link().panel();
+  // While an exchange runs no other starts: the boxes and the firmware button wait for it.
+  const bool busy = m_app.sync().busy();
+  const bool transferBusy = busy && !m_app.link().bootLoaderMode();
   const struct {
     QCheckBox* box;
     const BoxState& state;
@@ -439,7 +449,7 @@ void TSettingForm::refreshPanel() {
   for (const auto& b : boxes) {
     const QSignalBlocker block(b.box);
     b.box->setChecked(b.state.checked);
-    b.box->setEnabled(b.state.enabled);
+    b.box->setEnabled(b.state.enabled && !busy);
   }
   {
     const QSignalBlocker block(HandAngleValue);
@@ -456,7 +466,7 @@ void TSettingForm::refreshPanel() {
   PortON->setEnabled(p.portOnEnabled);
   PortOFF->setEnabled(p.portOffEnabled);
   PortSetting->setEnabled(p.portSettingEnabled);
-  WriteFirmware->setEnabled(p.writeFirmwareEnabled);
+  WriteFirmware->setEnabled(p.writeFirmwareEnabled && !transferBusy);
   refreshFirmwareState();
 }
 

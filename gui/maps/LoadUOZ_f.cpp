@@ -181,6 +181,7 @@ void TLoadUOZ::LoadBClick() {
   if (result.curvesTaken) {
     m_app.curveOrigin().loadedFrom(CurveSource::File, sourceName.toStdString());
   }
+  if (result.paramsReplaced) m_app.sync().paramsLoaded();
   if (result.paramsReplaced && m_app.ParamsForm != nullptr) {
     m_app.ParamsForm->UnPackEEPROM();
   }

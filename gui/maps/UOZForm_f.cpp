@@ -40,6 +40,7 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
   buildPopupMenu();
   buildChart();
   buildHistory();
+  bindSync();
   m_liveReplotTimer.setSingleShot(true);
   m_liveReplotTimer.setInterval(40);
   connect(&m_liveReplotTimer, &QTimer::timeout, this, [this] { GraphUOZ->replot(); });
@@ -56,6 +57,14 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
 }
 
 TUOZForm::~TUOZForm() {
+  ControllerSync& sync = m_app.sync();
+  sync.curvesUnkept = nullptr;
+  sync.questionOpened = nullptr;
+  sync.message = nullptr;
+  sync.curvesAcknowledged = nullptr;
+  sync.writeStarted = nullptr;
+  sync.controllerDataTaken = nullptr;
+  sync.controllerCurvesRead = nullptr;
   m_app.link().removeObserver(this);
   saveState();
 }
@@ -198,15 +207,22 @@ void TUOZForm::showEvent(QShowEvent* event) {
 // --- link events ---
 
 void TUOZForm::updateTransferActions() {
-  // No write while anything is read or written: the map in memory may be half filled, and a
-  // new operation would take over the one under way. While a write waits for its backup read,
-  // nothing else starts either.
-  const bool waiting = m_pendingWrite != PendingWrite::None;
-  const bool busy = waiting || m_app.link().transferRunning();
-  LoadTableFromBlockA->setEnabled(m_connected && !waiting);
-  SaveTableToBlockA->setEnabled(m_connected && !busy);
-  LoadParamsFromBlockA->setEnabled(m_connected && !m_paramsLocked && !waiting);
-  SaveParamsToBlockA->setEnabled(m_connected && !m_paramsLocked && !busy);
+  // No exchange while another runs (a transfer, the read of a backup, an open question): the
+  // map in memory may be half filled, and a new command would take over the reply the running
+  // one waits for.
+  const bool free = m_connected && !m_app.sync().busy();
+  LoadTableFromBlockA->setEnabled(free);
+  SaveTableToBlockA->setEnabled(free);
+  LoadParamsFromBlockA->setEnabled(free && !m_paramsLocked);
+  SaveParamsToBlockA->setEnabled(free && !m_paramsLocked);
+}
+
+const QString& TUOZForm::lastBackupFile() const {
+  return m_app.backups().lastBackup();
+}
+
+const ControllerHoldings& TUOZForm::holdings() const {
+  return m_app.sync().holdings();
 }
 
 void TUOZForm::setParameterActionsLocked(bool locked) {
@@ -230,12 +246,6 @@ void TUOZForm::onConnectedStateEntered() {
 
 void TUOZForm::onLinkLost() {
   m_connected = false;
-  // A write waiting for its backup read is dropped: nothing of it was sent.
-  m_pendingWrite = PendingWrite::None;
-  // A write cut short: what the controller holds is unknown (the holdings were cleared when
-  // the write started).
-  m_curvesBeingWritten.reset();
-  m_paramsBeingWritten.reset();
   updateTransferActions();
   ProgressU->setPalette(QPalette());
   ProgressU->setValue(0);

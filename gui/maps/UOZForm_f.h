@@ -17,6 +17,7 @@
 #include "maps/map_image.h"
 #include "maps_dialogs.h"
 #include "monitor/telemetry_record.h"
+#include "sync/controller_sync.h"
 
 class QAction;
 class QComboBox;
@@ -84,9 +85,9 @@ class TUOZForm : public QWidget, public LinkObserver {
   // Where a point of the main curve is drawn, in the chart's coordinates (for mouse use).
   [[nodiscard]] QPoint pointPosition(int position);
   // The backup written before the last curve or parameter write, if one was written.
-  [[nodiscard]] const QString& lastBackupFile() const { return m_lastBackup; }
+  [[nodiscard]] const QString& lastBackupFile() const;
   // What this run knows each controller holds (read from it or written to it completely).
-  [[nodiscard]] const ControllerHoldings& holdings() const { return m_holdings; }
+  [[nodiscard]] const ControllerHoldings& holdings() const;
 
   // --- history and comparison (UOZForm_history.cpp) ---
   [[nodiscard]] UOZHistory& history() { return *m_history; }
@@ -228,12 +229,13 @@ class TUOZForm : public QWidget, public LinkObserver {
   void RepozitAExecute();
   void LoadTableFromBlockAExecute();
   void SaveTableToBlockAExecute();
-  // Write guard and backups (UOZForm_write.cpp).
-  void finishCurveWrite();
-  void finishParamsWrite();
-  [[nodiscard]] QString backupPath(const QString& suffix, QString& error);
-  [[nodiscard]] bool writeBackup(const MapImage& image, QString& error);
-  [[nodiscard]] bool writeParamsBackup(const ParamImage& image, QString& error);
+  // Binding to the controller sync (UOZForm_write.cpp).
+  void bindSync();
+  void requestExchange(Exchange what);
+  void showSyncQuestion();
+  // A message now when the user asked for something, from the event loop otherwise.
+  void tell(const QString& text);
+  void takeControllerCurves();
   // History and comparison (UOZForm_history.cpp).
   void buildHistory();
   void historyApplied(unsigned parts);
@@ -260,19 +262,9 @@ class TUOZForm : public QWidget, public LinkObserver {
   bool m_connected = false;
   bool m_paramsLocked = false;
   bool m_analyzerOn = false;
-  // What each controller holds: the backup taken before the next write to it.
-  ControllerHoldings m_holdings;
-  // A write waiting for the read of what the controller holds (into the backup only).
-  enum class PendingWrite { None, Curves, Params };
-  PendingWrite m_pendingWrite = PendingWrite::None;
-  std::uint32_t m_pendingChip = 0;
-  // The curve write on its way: what the controller holds once it acknowledges the end.
-  std::optional<CalibrationSet> m_curvesBeingWritten;
-  std::uint32_t m_writeChip = 0;
-  // The parameter image on its way: held once the controller has acknowledged it.
-  std::optional<ParamImage> m_paramsBeingWritten;
+  // A request of the user or an answer is being handled: questions and messages show at once.
+  bool m_inRequest = false;
 
-  QString m_lastBackup;
   // Stored between runs: the open dialog's filter index (1-based) and folders.
   int m_openFilterIndex = 1;
   QString m_openFolder;

@@ -33,7 +33,10 @@ void TUOZForm::SaveDataToFileAExecute() {
     m_app.ParamsForm->PackEEPROM();
   }
   const MapSaveResult result = SaveDataToFile(m_app.map(), QFile::encodeName(name).toStdString());
-  if (result.ok) m_history->markSaved();
+  if (result.ok) {
+    m_history->markSaved();
+    m_app.sync().paramsSaved();
+  }
   dialogs.message(this, QString::fromStdString(result.message));
 }
 
@@ -64,11 +67,8 @@ QStringList TUOZForm::mapOpenFilters() {
 void TUOZForm::AddDataClick() {
   TUOZFormAdd add(m_app, m_editor.characteristic(), m_editor.hiddenTopPoints(), this);
   add.dialogs = dialogs;
-  const CalibrationSet before = m_app.map().calibration();
+  // Its operations are steps of the history, each an edit of what it changed.
   runModal(add);
-  if (!(m_app.map().calibration() == before)) {
-    m_app.curveOrigin().edited();
-  }
 }
 
 void TUOZForm::RepozitAExecute() {

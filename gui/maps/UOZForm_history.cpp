@@ -14,6 +14,7 @@
 #include <QUndoView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "CompareForm_f.h"
 #include "UOZForm_f.h"
@@ -24,6 +25,7 @@
 #include "shell/app_context.h"
 #include "text/history_texts.h"
 #include "text/maps_texts.h"
+#include "text/sync_texts.h"
 
 namespace zelt {
 namespace {
@@ -115,8 +117,9 @@ void TUOZForm::buildHistory() {
 }
 
 void TUOZForm::historyApplied(unsigned parts) {
-  if ((parts & kMapPartParams) != 0 && m_app.ParamsForm != nullptr) {
-    m_app.ParamsForm->UnPackEEPROM();
+  if ((parts & kMapPartParams) != 0) {
+    if (m_app.ParamsForm != nullptr) m_app.ParamsForm->UnPackEEPROM();
+    m_app.sync().paramsLoaded();
   }
   // The editor takes the values up as they are: drawing them must not change the map again,
   // or undo would not give back exactly what was there.
@@ -125,8 +128,8 @@ void TUOZForm::historyApplied(unsigned parts) {
 }
 
 void TUOZForm::updateMapMarks() {
-  const bool unsaved = m_history->unsaved();
-  const bool pending = m_history->differsFromController();
+  const bool unsaved = m_history->unsaved() || m_app.sync().paramsUnsaved();
+  const bool pending = m_app.sync().curvesDifferFromController();
   const QString caption = QString::fromUtf8(captions::kUOZFormCaption);
   setWindowTitle(unsaved ? caption + QStringLiteral(" *") : caption);
   QStringList marks;
@@ -204,19 +207,30 @@ TCompareForm& TUOZForm::compareForm() {
 }
 
 bool TUOZForm::confirmQuit() {
-  if (!m_history->unsaved()) {
+  ControllerSync& sync = m_app.sync();
+  if (sync.writeUnderWay()) {
+    // Ending now would cut the write (or the firmware update) short: only when the user says so.
+    return dialogs.ask(this, mapsText(sync_text::kQuitDuringWrite));
+  }
+  if (!m_history->unsaved() && !sync.paramsUnsaved()) {
     return true;
   }
   switch (quitQuestion(this, m_connected)) {
-    case QuitChoice::SaveFile: SaveDataToFileAExecute(); return !m_history->unsaved();
-    case QuitChoice::WriteController:
-      // The write takes a while and must not be cut off by the program ending: it starts,
-      // and the user ends the program when it is done.
-      if (m_connected) {
-        SaveTableToBlockA->trigger();
-        dialogs.message(this, mapsText(text::kQuitWriteStarted));
+    case QuitChoice::SaveFile: SaveDataToFileAExecute(); return !m_history->unsaved() && !sync.paramsUnsaved();
+    case QuitChoice::WriteController: {
+      // The write takes a while and must not be cut off by the program ending: the program
+      // ends by itself once the controller acknowledged it, and stays open when it fails.
+      sync.setQuitAfterWrite(true);
+      const bool was = std::exchange(m_inRequest, true);
+      const auto refusal = sync.request(Exchange::CurvesWrite);
+      m_inRequest = was;
+      if (refusal) {
+        sync.setQuitAfterWrite(false);
+        dialogs.message(this, QString::fromStdString(*refusal));
       }
+      updateTransferActions();
       return false;
+    }
     case QuitChoice::Discard: return true;
     case QuitChoice::Cancel: break;
   }

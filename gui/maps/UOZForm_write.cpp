@@ -1,131 +1,108 @@
-// The transfers of the calibration map window and the guard before every write: nothing is
-// written that was never filled, and what the controller held is kept in a backup first.
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+// The transfers of the calibration map window, bound to the controller sync of the core: the
+// window passes the user's requests and answers, shows the questions and the marks, and
+// decides nothing itself.
 #include <QStatusBar>
+#include <QTimer>
 #include <utility>
 
 #include "UOZForm_f.h"
 #include "UOZHistory.h"
-#include "maps/zfd_writer.h"
-#include "maps_captions.h"
 #include "params/ParamsForm_f.h"
+#include "shell/MainForm_f.h"
 #include "shell/app_context.h"
 #include "text/history_texts.h"
 #include "text/shell_texts.h"
-#include "util/atomic_file.h"
+#include "text/sync_texts.h"
 
 namespace zelt {
 
-void TUOZForm::LoadTableFromBlockAExecute() {
-  m_app.link().ReadTable();
-  updateTransferActions();
-}
-
-void TUOZForm::LoadParamsFromBlockAExecute() {
-  m_app.link().ReadParams();
-  updateTransferActions();
-}
-
-void TUOZForm::SaveTableToBlockAExecute() {
-  ControllerLink& link = m_app.link();
-  const std::uint32_t chip = link.chipId();
-  const WriteDecision decision = decideCurveWrite(
-      m_app.curveOrigin(), m_holdings, chip, link.transferRunning() || m_pendingWrite != PendingWrite::None);
-  switch (decision.step) {
-    case WriteStep::Refuse: dialogs.message(this, mapsText(decision.message)); return;
-    case WriteStep::ReadBackupFirst:
-      // What the controller holds goes into the backup only; the map in memory stays.
-      m_pendingWrite = PendingWrite::Curves;
-      m_pendingChip = chip;
-      link.ReadTable(ReadTarget::Backup);
-      updateTransferActions();
-      return;
-    case WriteStep::BackUpAndWrite: finishCurveWrite(); return;
-  }
-}
-
-void TUOZForm::SaveParamsToBlockAExecute() {
-  ControllerLink& link = m_app.link();
-  const std::uint32_t chip = link.chipId();
-  const WriteDecision decision =
-      decideParamsWrite(m_holdings, chip, link.transferRunning() || m_pendingWrite != PendingWrite::None);
-  if (decision.step == WriteStep::Refuse) {
-    dialogs.message(this, mapsText(decision.message));
-    return;
-  }
-  if (m_app.ParamsForm != nullptr && !m_app.ParamsForm->confirmOutOfRangeFields()) {
-    return;
-  }
-  if (decision.step == WriteStep::ReadBackupFirst) {
-    m_pendingWrite = PendingWrite::Params;
-    m_pendingChip = chip;
-    link.ReadParams(ReadTarget::Backup);
-    updateTransferActions();
-    return;
-  }
-  finishParamsWrite();
-}
-
-void TUOZForm::finishCurveWrite() {
-  ControllerLink& link = m_app.link();
-  const std::uint32_t chip = link.chipId();
-  const CalibrationSet* held = m_holdings.curves(chip);
-  if (held == nullptr) {
-    return;
-  }
-  MapImage backup = m_app.map();
-  backup.calibration() = *held;
-  if (const ParamImage* params = m_holdings.params(chip)) {
-    backup.params() = *params;
-  }
-  QString error;
-  QString where;
-  if (writeBackup(backup, error)) {
-    where = QDir::toNativeSeparators(m_lastBackup);
-  } else if (!dialogs.ask(this, QString::fromUtf8(captions::kBackupFailedQuestion).arg(error))) {
-    return;
-  } else {
-    where = QString::fromUtf8(captions::kNoBackup);
-  }
-  const QString question =
-      QString::fromStdString(curveWriteQuestion(m_app.curveOrigin(), chip, where.toStdString()));
-  if (!dialogs.ask(this, question)) {
-    return;
-  }
-  // Until the controller acknowledges the end, what it holds is unknown.
-  m_holdings.curvesUnknown(chip);
-  m_curvesBeingWritten = m_app.map().calibration();
-  m_writeChip = chip;
-  link.WriteTable();
-  m_history->markController();
-  updateTransferActions();
-}
-
-void TUOZForm::finishParamsWrite() {
-  ControllerLink& link = m_app.link();
-  const std::uint32_t chip = link.chipId();
-  if (const ParamImage* held = m_holdings.params(chip)) {
-    QString error;
-    if (!writeParamsBackup(*held, error) &&
-        !dialogs.ask(this, QString::fromUtf8(captions::kParamsBackupFailedQuestion).arg(error))) {
-      return;
+void TUOZForm::bindSync() {
+  ControllerSync& sync = m_app.sync();
+  sync.curvesUnkept = [this] { return m_history->unsaved(); };
+  // A question raised inside the port's received-bytes handler (after a backup read) is shown
+  // from the event loop: a nested loop there would hold every byte that follows.
+  sync.questionOpened = [this] {
+    if (m_inRequest) {
+      showSyncQuestion();
+    } else {
+      QTimer::singleShot(0, this, [this] { showSyncQuestion(); });
     }
+  };
+  sync.message = [this](const std::string& text) { tell(QString::fromStdString(text)); };
+  sync.curvesAcknowledged = [this](const CalibrationSet& written) {
+    // Written only now: the marks say so only for content the controller acknowledged.
+    if (m_app.map().calibration() == written) m_history->markController();
+    updateMapMarks();
+    showStatus(QString::fromUtf8(shell_text::kCurvesWritten));
+    if (m_app.sync().quitAfterWrite()) {
+      m_app.sync().setQuitAfterWrite(false);
+      if (m_app.Main != nullptr) {
+        QTimer::singleShot(0, m_app.Main, [main = m_app.Main] { main->close(); });
+      }
+    }
+  };
+  sync.writeStarted = [this](Exchange what) {
+    if (what == Exchange::CurvesWrite && m_app.sync().quitAfterWrite()) {
+      tell(mapsText(sync_text::kQuitWriteStarted));
+    }
+  };
+  sync.controllerDataTaken = [this](unsigned parts) {
+    if ((parts & kMapPartCurves) != 0) takeControllerCurves();
+    if ((parts & kMapPartParams) != 0 && m_app.ParamsForm != nullptr) m_app.ParamsForm->UnPackEEPROM();
+  };
+  sync.controllerCurvesRead = [this](const CalibrationSet& curves) {
+    // Kept apart from the map in memory: the comparison window offers it.
+    MapImage read = m_app.map();
+    read.calibration() = curves;
+    m_history->setLastControllerRead(read);
+  };
+  connect(&m_app, &AppContext::syncChanged, this, [this] {
+    updateTransferActions();
+    updateMapMarks();
+  });
+}
+
+void TUOZForm::showSyncQuestion() {
+  ControllerSync& sync = m_app.sync();
+  const SyncQuestion question = sync.question();
+  if (question.kind == QuestionKind::None) return;
+  const QString text = QString::fromStdString(question.text);
+  bool yes = false;
+  if (question.kind == QuestionKind::ParamsOutOfRange && m_app.ParamsForm != nullptr) {
+    yes = m_app.ParamsForm->askQuestion(text);
+  } else {
+    if (dialogs.details) *dialogs.details = QString::fromStdString(question.details);
+    yes = dialogs.ask(this, text);
+    if (dialogs.details) dialogs.details->clear();
   }
-  link.WriteParams();
-  // The image sent (packed by the write) is what the controller holds once it acknowledges.
-  m_holdings.paramsUnknown(chip);
-  m_paramsBeingWritten = m_app.map().params();
-  m_writeChip = chip;
+  const bool was = std::exchange(m_inRequest, true);
+  sync.answer(yes);
+  m_inRequest = was;
+}
+
+void TUOZForm::tell(const QString& text) {
+  if (m_inRequest) {
+    dialogs.message(this, text);
+  } else {
+    QTimer::singleShot(0, this, [this, text] { dialogs.message(this, text); });
+  }
+}
+
+void TUOZForm::requestExchange(Exchange what) {
+  const bool was = std::exchange(m_inRequest, true);
+  if (auto refusal = m_app.sync().request(what)) {
+    dialogs.message(this, QString::fromStdString(*refusal));
+  }
+  m_inRequest = was;
   updateTransferActions();
 }
 
-void TUOZForm::onTablesReceived() {
-  // What this controller holds now: the backup taken before the next write to it.
-  m_holdings.curvesKnown(m_app.link().chipId(), m_app.map().calibration());
-  m_app.curveOrigin().readFromController(m_app.link().chipId());
+void TUOZForm::LoadTableFromBlockAExecute() { requestExchange(Exchange::CurvesRead); }
+void TUOZForm::LoadParamsFromBlockAExecute() { requestExchange(Exchange::ParamsRead); }
+void TUOZForm::SaveTableToBlockAExecute() { requestExchange(Exchange::CurvesWrite); }
+void TUOZForm::SaveParamsToBlockAExecute() { requestExchange(Exchange::ParamsWrite); }
+
+void TUOZForm::takeControllerCurves() {
   showCharacteristic(0);
   m_history->record(mapsText(text::kStepReadController));
   m_history->markController();
@@ -133,35 +110,20 @@ void TUOZForm::onTablesReceived() {
   updateTransferActions();
 }
 
+void TUOZForm::onTablesReceived() {
+  takeControllerCurves();
+}
+
 void TUOZForm::onParametersReceived() {
-  m_holdings.paramsKnown(m_app.link().chipId(), m_app.map().params());
   updateTransferActions();
 }
 
 void TUOZForm::onBackupReceived() {
-  const PendingWrite pending = std::exchange(m_pendingWrite, PendingWrite::None);
-  ControllerLink& link = m_app.link();
-  if (pending == PendingWrite::None || link.chipId() != m_pendingChip) {
-    updateTransferActions();
-    return;
-  }
-  if (pending == PendingWrite::Curves) {
-    m_holdings.curvesKnown(m_pendingChip, link.backupCurves());
-    finishCurveWrite();
-  } else {
-    m_holdings.paramsKnown(m_pendingChip, link.backupParams());
-    finishParamsWrite();
-  }
   updateTransferActions();
 }
 
 void TUOZForm::onTablesWritten() {
-  if (m_curvesBeingWritten) {
-    m_holdings.curvesKnown(m_writeChip, *m_curvesBeingWritten);
-    m_curvesBeingWritten.reset();
-  }
   updateTransferActions();
-  showStatus(QString::fromUtf8(shell_text::kCurvesWritten));
 }
 
 void TUOZForm::onParamsWritten() {
@@ -173,60 +135,9 @@ void TUOZForm::showStatus(const QString& text) {
 }
 
 void TUOZForm::onTelemetry(std::span<const std::uint8_t> /*infoPacket*/) {
-  // Telemetry is taken only between transfers: a parameter write has been acknowledged.
-  if (m_paramsBeingWritten && !m_app.link().transferRunning()) {
-    m_holdings.paramsKnown(m_writeChip, *m_paramsBeingWritten);
-    m_paramsBeingWritten.reset();
-  }
   if (!SaveParamsToBlockA->isEnabled() || !SaveTableToBlockA->isEnabled()) {
     updateTransferActions();
   }
-}
-
-QString TUOZForm::backupPath(const QString& suffix, QString& error) {
-  QDir folder(m_app.dataFolder());
-  const QString sub = QString::fromLatin1(captions::kBackupFolder);
-  if (!folder.mkpath(sub) || !folder.cd(sub)) {
-    error = folder.filePath(sub);
-    return {};
-  }
-  const QString stem = QStringLiteral("%1-%2").arg(
-      QString::number(m_app.link().chipId(), 16).toUpper().rightJustified(8, QLatin1Char('0')),
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-  // Two writes within one second must not replace the first backup.
-  QString path = folder.filePath(stem + suffix);
-  for (int n = 2; QFileInfo::exists(path); ++n) {
-    path = folder.filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
-  }
-  return path;
-}
-
-bool TUOZForm::writeBackup(const MapImage& image, QString& error) {
-  const QString path = backupPath(QStringLiteral(".zfd"), error);
-  if (path.isEmpty()) {
-    return false;
-  }
-  const MapSaveResult result = SaveDataToFile(image, QFile::encodeName(path).toStdString());
-  if (!result.ok) {
-    error = QString::fromStdString(result.message);
-    return false;
-  }
-  m_lastBackup = path;
-  return true;
-}
-
-bool TUOZForm::writeParamsBackup(const ParamImage& image, QString& error) {
-  const QString path = backupPath(QStringLiteral(".parw"), error);
-  if (path.isEmpty()) {
-    return false;
-  }
-  const auto result = writeFileAtomically(QFile::encodeName(path).toStdString(), image);
-  if (!result.ok) {
-    error = QString::fromStdString(result.error);
-    return false;
-  }
-  m_lastBackup = path;
-  return true;
 }
 
 }  // namespace zelt

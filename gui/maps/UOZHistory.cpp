@@ -8,24 +8,19 @@ namespace {
 
 // One step: the changed bytes, swapped in by undo and swapped back by redo. The first redo,
 // which Qt runs as the step is pushed, does nothing: the change is in the map already. What
-// filled the curves goes back and forth with the bytes; the state after the step is taken at
-// its first undo, when the map is as the step left it.
+// filled the curves before and after the step goes back and forth with the bytes.
 class MapStepCommand : public QUndoCommand {
  public:
-  MapStepCommand(UOZHistory& history, MapChange change, const QString& text, CalibrationOrigin before)
-      : QUndoCommand(text), m_history(history), m_change(std::move(change)), m_before(std::move(before)) {}
-  void undo() override {
-    m_history.applyStep(m_change);
-    if (CalibrationOrigin* origin = m_history.origin()) {
-      m_after = *origin;
-      *origin = m_before;
-    }
-  }
+  MapStepCommand(UOZHistory& history, MapChange change, const QString& text, CalibrationOrigin before,
+                 CalibrationOrigin after)
+      : QUndoCommand(text),
+        m_history(history),
+        m_change(std::move(change)),
+        m_before(std::move(before)),
+        m_after(std::move(after)) {}
+  void undo() override { m_history.applyStep(m_change, m_before); }
   void redo() override {
-    if (m_pushed) {
-      m_history.applyStep(m_change);
-      if (CalibrationOrigin* origin = m_history.origin(); origin != nullptr && m_after) *origin = *m_after;
-    }
+    if (m_pushed) m_history.applyStep(m_change, m_after);
     m_pushed = true;
   }
 
@@ -34,7 +29,7 @@ class MapStepCommand : public QUndoCommand {
   MapChange m_change;
   bool m_pushed = false;
   CalibrationOrigin m_before;
-  std::optional<CalibrationOrigin> m_after;
+  CalibrationOrigin m_after;
 };
 
 }  // namespace
@@ -57,19 +52,34 @@ void UOZHistory::begin() {
   if (m_origin != nullptr) m_originAtBegin = *m_origin;
 }
 
-bool UOZHistory::record(const QString& text, unsigned parts) {
+bool UOZHistory::record(const QString& text, unsigned parts, bool edit) {
   MapChange change = m_recorder.record(parts);
   if (change.empty()) {
+    if (m_origin != nullptr) m_originAtBegin = *m_origin;
     return false;
   }
-  m_stack.push(new MapStepCommand(*this, std::move(change), text, m_originAtBegin));
+  CalibrationOrigin after;
+  if (m_origin != nullptr) {
+    // An operation that changed the curves and named no source of its own is an edit: the
+    // set counts as filled by the user from here on.
+    if (edit && (change.parts() & kMapPartCurves) != 0 && sameOrigin(*m_origin, m_originAtBegin)) {
+      m_origin->edited();
+    }
+    after = *m_origin;
+  }
+  m_stack.push(new MapStepCommand(*this, std::move(change), text, m_originAtBegin, after));
   // A step recorded without a begin of its own starts from here.
-  if (m_origin != nullptr) m_originAtBegin = *m_origin;
+  m_originAtBegin = after;
   return true;
 }
 
-void UOZHistory::applyStep(MapChange& change) {
+void UOZHistory::applyStep(MapChange& change, const CalibrationOrigin& origin) {
   m_recorder.apply(change);
+  if (m_origin != nullptr) {
+    *m_origin = origin;
+    // The next step starts from what undo or redo left, bytes and source alike.
+    m_originAtBegin = origin;
+  }
   Q_EMIT applied(change.parts());
 }
 
@@ -79,13 +89,12 @@ void UOZHistory::markSaved() {
 }
 
 void UOZHistory::markController() {
-  m_controller = m_map.calibration();
   m_stack.setClean();
   Q_EMIT marksChanged();
 }
 
-bool UOZHistory::differsFromController() const {
-  return m_controller.has_value() && !(*m_controller == m_map.calibration());
+bool sameOrigin(const CalibrationOrigin& a, const CalibrationOrigin& b) {
+  return a.source() == b.source() && a.name() == b.name() && a.chip() == b.chip();
 }
 
 }  // namespace zelt

@@ -15,8 +15,10 @@ namespace zelt {
 // The history of the map in memory for the whole run, on Qt's undo stack: every change of the
 // calibration set (and of the file info) the user makes is one step, which can be undone and
 // redone; a step keeps only the bytes it changed. It also knows whether the map holds changes
-// nobody kept (neither saved to a file nor written to the controller) and whether its curves
-// differ from what the controller was last read or written with.
+// nobody kept (neither saved to a file nor written to the controller); what the controller holds
+// is the controller sync's.
+[[nodiscard]] bool sameOrigin(const CalibrationOrigin& a, const CalibrationOrigin& b);
+
 class UOZHistory : public QObject {
   Q_OBJECT
  public:
@@ -39,25 +41,28 @@ class UOZHistory : public QObject {
   void begin();
   // The operation ended: what it changed in `parts` becomes one step named `text`. False when
   // it changed nothing there (no step).
-  bool record(const QString& text, unsigned parts = kMapPartsEdited);
+  // `edit`: the operation is the user's change (a step that changed the curves without naming
+  // a source of its own leaves them filled by an edit).
+  bool record(const QString& text, unsigned parts = kMapPartsEdited, bool edit = false);
+  // One operation of the user as one step; the simple form for any window that changes the map.
   template <typename Operation>
   bool step(const QString& text, Operation operation, unsigned parts = kMapPartsEdited) {
     begin();
     operation();
-    return record(text, parts);
+    return record(text, parts, true);
   }
 
-  // The map as it is now was saved to a file, or read from or written to the controller.
+  // The map as it is now was saved to a file, or read from the controller or acknowledged by
+  // it: nothing in it is unkept.
   void markSaved();
   void markController();
   [[nodiscard]] bool unsaved() const { return !m_stack.isClean(); }
-  [[nodiscard]] bool differsFromController() const;
   // The controller's map as last read in this run, if it was read.
   [[nodiscard]] const std::optional<MapImage>& lastControllerRead() const { return m_lastRead; }
   void setLastControllerRead(const MapImage& map) { m_lastRead = map; }
 
   // Used by the steps.
-  void applyStep(MapChange& change);
+  void applyStep(MapChange& change, const CalibrationOrigin& origin);
   [[nodiscard]] CalibrationOrigin* origin() const { return m_origin; }
 
  Q_SIGNALS:
@@ -72,7 +77,6 @@ class UOZHistory : public QObject {
   CalibrationOrigin m_originAtBegin;  // what filled the curves when the coming step began
   MapHistoryRecorder m_recorder;
   QUndoStack m_stack;
-  std::optional<CalibrationSet> m_controller;
   std::optional<MapImage> m_lastRead;
 };
 

@@ -33,10 +33,5 @@ inline constexpr const char* kToBlockMenu = "В блок";
 
 // The backup of the controller's curves before they are overwritten.
 inline constexpr const char* kBackupFolder = "backups";
-inline constexpr const char* kBackupFailedQuestion =
-    "Не удалось сохранить резервную копию калибровок блока:\n%1\nЗаписать калибровки в блок?";
-inline constexpr const char* kParamsBackupFailedQuestion =
-    "Не удалось сохранить резервную копию параметров блока:\n%1\nЗаписать параметры в блок?";
-inline constexpr const char* kNoBackup = "(копия не сохранена)";
 
 }  // namespace zelt::captions

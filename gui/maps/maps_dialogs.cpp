@@ -26,10 +26,12 @@ char systemDecimalSeparator() {
 
 MapsDialogs standardMapsDialogs() {
   MapsDialogs d;
-  d.ask = [](QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, mapsText(kMapsQuestionTitle), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel) == QMessageBox::Ok;
+  d.ask = [details = d.details](QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, mapsText(kMapsQuestionTitle), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (!details->isEmpty()) box.setDetailedText(*details);
+    return box.exec() == QMessageBox::Ok;
   };
   d.message = [](QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QString(), text, QMessageBox::Ok);

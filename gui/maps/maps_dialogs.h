@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 class QWidget;
@@ -30,6 +31,9 @@ struct SaveFileRequest {
 struct MapsDialogs {
   // A question with OK and Cancel and the caption "Внимание."; true for OK.
   std::function<bool(QWidget* parent, const QString& text)> ask;
+  // A list the next `ask` shows behind its details button ("Подробнее": what a write will
+  // change), set by the window just before it asks; an `ask` of a test may ignore it.
+  std::shared_ptr<QString> details = std::make_shared<QString>();
   // A message with one OK button.
   std::function<void(QWidget* parent, const QString& text)> message;
   // The chosen existing file, or empty when cancelled; may change the request's filter index.

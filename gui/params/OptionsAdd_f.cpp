@@ -268,7 +268,9 @@ void TOptionsAdd::showModel() {
 
 void TOptionsAdd::done(int result) {
   LimitedSpinEdit::limitFocusedField(this);
+  const ParamImage before = m_app.map().params();
   m_model.store(m_app.map().params());
+  if (m_app.map().params() != before) m_app.sync().paramsEdited();
   QDialog::done(result);
 }
 

@@ -64,13 +64,23 @@ TParamsForm::TParamsForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   connect(&m_app, &AppContext::optionsChanged, this, &TParamsForm::followOptions);
   showValues();
   m_app.link().addObserver(this);
-  // The map window holds its writes off while a transfer runs; the button follows.
+  // What a parameter write sends is what this window shows; the sync asks its questions.
+  m_app.sync().packParams = [this] { PackEEPROM(); };
+  m_app.sync().paramsRangeQuestion = [this]() -> std::optional<std::string> {
+    const std::vector<ParamField> fields = outOfRangeFields(m_values);
+    if (fields.empty()) return std::nullopt;
+    return outOfRangeQuestion(m_values, fields);
+  };
+  // No write while another exchange runs; the button follows.
+  connect(&m_app, &AppContext::syncChanged, this, &TParamsForm::applyWriteEnabling);
   if (m_app.UOZForm != nullptr) {
     connect(m_app.UOZForm->SaveParamsToBlockA, &QAction::changed, this, &TParamsForm::applyWriteEnabling);
   }
 }
 
 TParamsForm::~TParamsForm() {
+  m_app.sync().packParams = nullptr;
+  m_app.sync().paramsRangeQuestion = nullptr;
   m_app.link().removeObserver(this);
 }
 
@@ -134,12 +144,14 @@ void TParamsForm::CylCountChange(int index) {
   const int count = kCylCountItems[static_cast<std::size_t>(index)];
   if (count == m_values.CylCount) return;  // the same entry chosen again changes nothing
   m_values.CylCount = count;
+  m_app.sync().paramsEdited();
   showMessage(params_caption::qt(text::kCylCountChangedMessage));
 }
 
 void TParamsForm::fieldChanged(ParamField field, double value) {
   setParamFieldValue(m_values, field, value);
   markRange(field);
+  m_app.sync().paramsEdited();
 }
 
 void TParamsForm::markRange(ParamField field) {
@@ -160,55 +172,65 @@ bool TParamsForm::confirmOutOfRangeFields() {
 
 void TParamsForm::RPMHHOnClick(bool checked) {
   m_values.RPMHHOn = checked;
+  m_app.sync().paramsEdited();
   applyEnabling();
 }
 
 void TParamsForm::EnableDTClick(bool checked) {
   setEnableDT(m_values, checked);
+  m_app.sync().paramsEdited();
   setChecked(Digital_DT, m_values.Digital_DT);
   applyEnabling();
 }
 
 void TParamsForm::Digital_DTClick(bool checked) {
   m_values.Digital_DT = checked;
+  m_app.sync().paramsEdited();
   applyEnabling();
 }
 
 void TParamsForm::BuzzTempClick(bool checked) {
   setBuzzTemp(m_values, checked);
+  m_app.sync().paramsEdited();
   showValues();
 }
 
 void TParamsForm::BuzzNaprClick(bool checked) {
   setBuzzNapr(m_values, checked);
+  m_app.sync().paramsEdited();
   showValues();
 }
 
 void TParamsForm::BuzzRPMClick(bool checked) {
   setBuzzRPM(m_values, checked);
+  m_app.sync().paramsEdited();
   showValues();
 }
 
 // The external switching goes into image byte 1 at once; pack never writes that byte.
 void TParamsForm::Ext2CheckClick(bool checked) {
   m_values.Ext2Check = checked;
+  m_app.sync().paramsEdited();
   applyExt2Check(m_app.map().params(), checked);
   applyEnabling();
 }
 
 void TParamsForm::Ext1CheckClick(bool checked) {
   m_values.Ext1Check = checked;
+  m_app.sync().paramsEdited();
   applyExt1Check(m_app.map().params(), checked);
   applyEnabling();
 }
 
 void TParamsForm::Ext2GroupClick(int index) {
   m_values.Ext2Group = index;
+  m_app.sync().paramsEdited();
   applyExt2Group(m_app.map().params(), index);
 }
 
 void TParamsForm::Ext1GroupClick(int index) {
   m_values.Ext1Group = index;
+  m_app.sync().paramsEdited();
   applyExt1Group(m_app.map().params(), index);
 }
 
@@ -320,9 +342,11 @@ void TParamsForm::applyEnabling() {
 }
 
 void TParamsForm::applyWriteEnabling() {
-  // The map window holds its parameter write off while a transfer runs; the button follows.
-  const bool held = m_app.UOZForm != nullptr && m_app.UOZForm->SaveParamsToBlockA != nullptr &&
-                    !m_app.UOZForm->SaveParamsToBlockA->isEnabled();
+  // No write while another exchange runs, nor while the map window holds its parameter
+  // actions; the button follows.
+  const bool held = m_app.sync().busy() ||
+                    (m_app.UOZForm != nullptr && m_app.UOZForm->SaveParamsToBlockA != nullptr &&
+                     !m_app.UOZForm->SaveParamsToBlockA->isEnabled());
   const bool on = paramsEnabling(m_values, m_state).SaveParams && !held;
   SaveParams_B->setEnabled(on);
   SaveParamsA->setEnabled(on);

@@ -10,7 +10,7 @@
 namespace zelt {
 
 AppContext::AppContext(const QString& dataFolder, LinkParts parts)
-    : m_dataFolder(dataFolder), m_settings(openSettingsFile(dataFolder)) {
+    : m_dataFolder(dataFolder), m_settings(openSettingsFile(dataFolder)), m_backups(dataFolder) {
   m_gpsSettings.portName = QStringLiteral("COM1");
   m_port = parts.port ? std::move(parts.port) : std::make_unique<QtSerialPort>();
   m_gpsPort = parts.gpsPort ? std::move(parts.gpsPort) : std::make_unique<QtSerialPort>();
@@ -23,6 +23,12 @@ AppContext::AppContext(const QString& dataFolder, LinkParts parts)
                                 : QCoreApplication::applicationVersion().toStdString());
   m_link->setDataFolder(dataFolder.toStdString());
   m_link->setGpsPort(m_gpsPort.get());
+  // The read after connecting only reads; the decision what to take into memory is the sync's.
+  m_link->setAutoReadTarget(ReadTarget::Backup);
+  // Told first of every link event, so the windows told next see its state already changed.
+  m_sync = std::make_unique<ControllerSync>(*m_link, m_map, m_backups);
+  m_link->addObserver(m_sync.get());
+  m_sync->changed = [this] { Q_EMIT syncChanged(); };
 
   if (auto* qt = qtPort()) {
     qt->onReceived = [this] { m_link->ComPortRxChar(m_port->bytesWaiting()); };
@@ -46,6 +52,7 @@ AppContext::AppContext(const QString& dataFolder, LinkParts parts)
 }
 
 AppContext::~AppContext() {
+  m_link->removeObserver(m_sync.get());
   if (m_port->isOpen()) {
     m_port->close();
   }

@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "display_options.h"
+#include "file_backup_store.h"
 #include "io/serial_settings.h"
 #include "link/controller_link.h"
 #include "maps/bulk_curve_operations.h"
 #include "maps/curve_write_guard.h"
 #include "maps/map_image.h"
+#include "sync/controller_sync.h"
 
 namespace zelt {
 
@@ -49,8 +51,11 @@ class AppContext : public QObject {
   [[nodiscard]] MapImage& map() { return m_map; }
   [[nodiscard]] CurveBuffer& curveBuffer() { return m_curveBuffer; }
   // Where the calibration set in memory came from in this run (the guard of curve writes).
-  [[nodiscard]] CalibrationOrigin& curveOrigin() { return m_curveOrigin; }
+  [[nodiscard]] CalibrationOrigin& curveOrigin() { return m_sync->curveOrigin(); }
   [[nodiscard]] ControllerLink& link() { return *m_link; }
+  // What reaches the controller and what this run believes it holds; the windows bind to it.
+  [[nodiscard]] ControllerSync& sync() { return *m_sync; }
+  [[nodiscard]] FileBackupStore& backups() { return m_backups; }
   [[nodiscard]] SerialPort& port() { return *m_port; }
   [[nodiscard]] SerialPort& gpsPort() { return *m_gpsPort; }
   // The Qt port behind the link, when the program runs on real ports (not in tests with fakes).
@@ -87,6 +92,8 @@ class AppContext : public QObject {
   void optionsChanged();
   // The stored settings of the controller's or the GPS port changed.
   void portSettingsChanged();
+  // The state of `sync()` changed: busy, marks, what filled the map.
+  void syncChanged();
 
  private:
   void applyPortSettings();
@@ -95,12 +102,13 @@ class AppContext : public QObject {
   std::unique_ptr<QSettings> m_settings;
   MapImage m_map;
   CurveBuffer m_curveBuffer;
-  CalibrationOrigin m_curveOrigin;
+  FileBackupStore m_backups;
   std::unique_ptr<SerialPort> m_port;
   std::unique_ptr<SerialPort> m_gpsPort;
   std::unique_ptr<Timer> m_watchdog;
   std::unique_ptr<Timer> m_quietTimer;
   std::unique_ptr<ControllerLink> m_link;
+  std::unique_ptr<ControllerSync> m_sync;
   SerialSettings m_portSettings;
   SerialSettings m_gpsSettings;
   QString m_portOverride;

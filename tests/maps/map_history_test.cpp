@@ -117,6 +117,28 @@ TEST(MapHistoryRecorder, ParameterBytesPackedOutsideTheHistoryAreNeverUndone) {
   EXPECT_EQ(map.params()[0], 4);
 }
 
+// A load took image A over image B; then the parameters window packed C (bytes 1 and 9 changed
+// outside the history). Undoing the load gives back B whole, never B's byte 5 mixed into C.
+TEST(MapHistoryRecorder, UndoOfAParameterStepAfterAnOutsideChangeGivesTheWholeEarlierImage) {
+  MapImage map;
+  for (std::size_t i = 0; i < map.params().size(); ++i) map.params()[i] = 0x10;  // B
+  MapHistoryRecorder recorder(map);
+  map.params()[5] = 0xA5;  // the load's image A differs in byte 5
+  MapChange load = recorder.record(kMapPartsAll);
+  ASSERT_EQ(load.parts(), static_cast<unsigned>(kMapPartParams));
+  map.params()[1] = 0xC1;  // packed from the window: C
+  map.params()[9] = 0xC9;
+
+  ASSERT_TRUE(recorder.apply(load));
+  ParamImage b{};
+  b.fill(0x10);
+  EXPECT_EQ(map.params(), b);
+  ASSERT_TRUE(recorder.apply(load));  // redo gives back the image undo found, whole
+  EXPECT_EQ(map.params()[1], 0xC1);
+  EXPECT_EQ(map.params()[5], 0xA5);
+  EXPECT_EQ(map.params()[9], 0xC9);
+}
+
 TEST(MapHistoryRecorder, RebaseLeavesEarlierChangesOutOfTheNextStep) {
   MapImage map;
   MapHistoryRecorder recorder(map);

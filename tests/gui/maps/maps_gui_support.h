@@ -97,6 +97,8 @@ class MapWindowTest : public ::testing::Test {
       reply.insert(reply.end(), table.begin(), table.end());
       app.receiveFrame(reply);
     }
+    // A question that follows a backup read is shown from the event loop.
+    QCoreApplication::processEvents();
   }
   // Acknowledges every page and short table of a curve write.
   void answerTableWrite() {

@@ -184,12 +184,12 @@ TEST_F(MapHistoryWindow, MarksShowUnkeptChangesAndADifferenceFromTheController) 
   form->SaveTableToBlockA->trigger();
   answerTableRead(CalibrationSet{});  // the backup of what the controller held comes first
   answerTableWrite();
-  EXPECT_FALSE(history().differsFromController());
+  EXPECT_FALSE(app.context().sync().curvesDifferFromController());
   form->UndoA->trigger();  // allowed across the write: the map in memory only
-  EXPECT_TRUE(history().differsFromController());
+  EXPECT_TRUE(app.context().sync().curvesDifferFromController());
   EXPECT_TRUE(form->MapStateLabel->text().contains(QStringLiteral("Отличается от блока")));
   form->RedoA->trigger();
-  EXPECT_FALSE(history().differsFromController());
+  EXPECT_FALSE(app.context().sync().curvesDifferFromController());
 }
 
 TEST_F(MapHistoryWindow, UndoTakesBackWhatFilledTheCurvesSoTheUntouchedStartIsNeverWritten) {
@@ -270,12 +270,53 @@ TEST_F(MapHistoryWindow, WritingToTheControllerFromTheQuestionKeepsTheProgramOpe
   EXPECT_TRUE(offered);
   EXPECT_TRUE(main->isVisible());  // a write cut short by the end could leave half the curves
   EXPECT_FALSE(app.port->writtenData().empty());
-  EXPECT_TRUE(
-      script.messages.contains("Калибровки записываются в блок. Закройте программу после окончания записи."));
-  answerTableRead(CalibrationSet{});  // the backup read, then the write itself
+  EXPECT_TRUE(script.messages.isEmpty());  // nothing is announced before the write goes out
+  answerTableRead(CalibrationSet{});       // the backup read, the question, then the write itself
+  EXPECT_TRUE(script.messages.contains(
+      "Калибровки записываются в блок. Программа закроется, когда блок подтвердит запись."));
+  form->quitQuestion = [](QWidget*, bool) {
+    ADD_FAILURE() << "asked again";
+    return TUOZForm::QuitChoice::Cancel;
+  };
+  script.answers = {false};  // "wait for it" when asked during the write
+  main->close();
+  EXPECT_TRUE(main->isVisible());
   answerTableWrite();
   EXPECT_FALSE(history().unsaved());
-  EXPECT_TRUE(form->confirmQuit());  // written: no question any more
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(main->isVisible());  // ended by itself once the controller acknowledged the write
+}
+
+TEST_F(MapHistoryWindow, AWriteRefusedFromTheQuitQuestionIsNotAnnounced) {
+  TMain* main = app.context().Main;
+  main->show();
+  app.connectAndIdentify();
+  form->quitQuestion = [](QWidget*, bool) { return TUOZForm::QuitChoice::WriteController; };
+  app.context().map().calibration().setValue(0, 0, 1);  // changed outside any step: nothing filled it
+  history().record(QStringLiteral("x"));
+  app.context().curveOrigin() = CalibrationOrigin{};
+  main->close();
+  EXPECT_TRUE(main->isVisible());
+  ASSERT_EQ(script.messages.size(), 1);
+  EXPECT_FALSE(script.messages[0].contains(QStringLiteral("записываются")));
+}
+
+// Load a map, undo it, read the controller, undo the read: the set is the untouched start again,
+// and its write is refused.
+TEST_F(MapHistoryWindow, UndoingAReadAfterUndoingALoadLeavesASetNothingFilled) {
+  selectiveLoad();
+  form->UndoA->trigger();
+  app.connectAndIdentify();
+  form->LoadTableFromBlockA->trigger();
+  answerTableRead(CalibrationSet{});
+  EXPECT_EQ(app.context().curveOrigin().source(), CurveSource::Controller);
+  form->UndoA->trigger();
+  EXPECT_FALSE(app.context().curveOrigin().filled());
+  script.messages.clear();
+  app.port->clearWritten();
+  form->SaveTableToBlockA->trigger();
+  EXPECT_EQ(script.messages.size(), 1);
+  EXPECT_TRUE(app.port->writtenData().empty());
 }
 
 TEST_F(MapHistoryWindow, BulkWindowUndoesItsOwnStepsAndItsFieldsFollow) {

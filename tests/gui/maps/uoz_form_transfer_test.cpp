@@ -109,7 +109,11 @@ TEST_F(MapWindowTransfers, WritingBacksUpTheCurvesLastReadFromThatController) {
   for (int i = 0; i < kPointCount; ++i) controller.setValue(5, i, 30);
   form->LoadTableFromBlockA->trigger();
   answerTableRead(controller);
-  const Bytes asRead = app.context().map().image();
+  // The backup holds what was read from the controller: its curves; its parameters were not
+  // read, so the window's image is not stored as the controller's.
+  MapImage read;
+  read.calibration() = app.context().map().calibration();
+  const Bytes asRead = read.image();
   curves().setValue(5, 3, 44);  // the user's change
   app.port->clearWritten();
   form->SaveTableToBlockA->trigger();

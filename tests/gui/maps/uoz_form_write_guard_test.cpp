@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QStatusBar>
 
+#include "link/SettingForm_f.h"
 #include "maps/LoadUOZ_f.h"
 #include "maps/zfd_reader.h"
 #include "maps_gui_support.h"
 #include "params/ParamsForm_f.h"
 #include "params/params_test_support.h"
 #include "text/maps_texts.h"
+#include "text/sync_texts.h"
 
 namespace zelt::test {
 namespace {
@@ -62,9 +64,11 @@ class MapWriteGuard : public MapWindowTest {
         reply.insert(reply.end(), table.begin(), table.end());
         app.receiveFrame(reply);
       } else {
-        return;
+        break;
       }
     }
+    // A question that follows a backup read is shown from the event loop.
+    QCoreApplication::processEvents();
   }
   // Acknowledges every page and short table of a curve write.
   void answerCurveWrite() {
@@ -219,6 +223,7 @@ TEST_F(MapWriteGuard, FinishedWritesAreToldInTheStatusLine) {
   answerCurveWrite();
   EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки записаны в блок."));
 
+  app.context().sync().paramsEdited();  // an edit in the parameters window
   form->SaveParamsToBlockA->trigger();
   app.receiveFrame(paramsReplyPayload(app.context().map().params()));  // the backup read
   EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки записаны в блок."));
@@ -246,6 +251,7 @@ TEST_F(MapWriteGuard, AParameterWriteKeepsWhatTheControllerHeldBeside) {
   app.connectAndIdentify();
   ParamImage held{};
   for (std::size_t i = 0; i < held.size(); ++i) held[i] = static_cast<std::uint8_t>(200 - i);
+  app.context().sync().paramsEdited();  // an edit in the parameters window
   form->SaveParamsToBlockA->trigger();
   ASSERT_EQ(sent().size(), 1u);
   EXPECT_EQ(sent()[0], std::vector<std::uint8_t>{16});  // read into the backup first
@@ -268,6 +274,65 @@ TEST_F(MapWriteGuard, AParameterWriteKeepsWhatTheControllerHeldBeside) {
   ASSERT_EQ(sent().size(), 1u);
   EXPECT_EQ(sent()[0][0], 32);
   EXPECT_EQ(backups("*.parw").size(), 2);
+}
+
+// The window's untouched defaults never replace the controller's parameters.
+TEST_F(MapWriteGuard, AParameterImageNothingFilledIsNotWritten) {
+  app.connectAndIdentify();
+  form->SaveParamsToBlockA->trigger();
+  EXPECT_EQ(script.messages, QStringList{text(sync_text::kParamsNotFilled)});
+  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(backups("*").isEmpty());
+}
+
+// A question is a nested event loop: the line went silent (cranking) and the controller came
+// back while it was open, the read after connecting ran. The "yes" writes nothing, says why,
+// and the edit stays in memory.
+TEST_F(MapWriteGuard, AYesAfterTheLinkWasLostAndBackWritesNothing) {
+  app.context().link().setReadDataAfterConnect(true);
+  app.connectAndIdentify();
+  app.receiveFrame(paramsReplyPayload(app.context().map().params()));
+  answerCurveRead(controllerCurves());
+  form->PointUpA->trigger();
+  const CalibrationSet edited = curves();
+  form->dialogs.ask = [&](QWidget*, const QString&) {
+    app.context().link().TimerConnectTimer();
+    app.receiveFrame(LinkRig::identPayload());
+    app.receiveFrame(paramsReplyPayload(app.context().map().params()));
+    answerCurveRead(controllerCurves());
+    app.port->clearWritten();
+    return true;
+  };
+  form->SaveTableToBlockA->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(anyWrite());
+  EXPECT_TRUE(script.messages.contains(text(sync_text::kStaleLink))) << script.messages.join('\n').toStdString();
+  EXPECT_TRUE(script.messages.contains(text(sync_text::kAutoReadCurvesDiffer)));
+  EXPECT_TRUE(curves() == edited);
+  EXPECT_TRUE(form->SaveTableToBlockA->isEnabled());
+}
+
+// While a write runs, reads and the service-mode boxes are off too.
+TEST_F(MapWriteGuard, ReadActionsAreOffWhileAWriteRuns) {
+  app.connectAndIdentify();
+  form->LoadTableFromBlockA->trigger();
+  answerCurveRead(controllerCurves());
+  form->PointUpA->trigger();
+  form->SaveTableToBlockA->trigger();
+  ASSERT_TRUE(app.context().link().transferRunning());
+  EXPECT_FALSE(form->LoadTableFromBlockA->isEnabled());
+  EXPECT_FALSE(form->LoadParamsFromBlockA->isEnabled());
+  EXPECT_FALSE(app.context().ParamsForm->SaveParams_B->isEnabled());
+  EXPECT_TRUE(app.context().sync().refuseOtherExchange().has_value());
+  TSettingForm* settings = app.context().SettingForm;
+  EXPECT_FALSE(settings->PuskAngle->isEnabled());
+  EXPECT_FALSE(settings->WriteFirmware->isEnabled());
+  EXPECT_TRUE(app.context().sync().curvesDifferFromController());  // not acknowledged yet
+  EXPECT_TRUE(form->MapStateLabel->text().contains(QStringLiteral("Отличается от блока")));
+  answerCurveWrite();
+  EXPECT_TRUE(form->LoadTableFromBlockA->isEnabled());
+  EXPECT_TRUE(settings->PuskAngle->isEnabled());
+  EXPECT_FALSE(app.context().sync().curvesDifferFromController());
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "maps/UOZForm_f.h"
 #include "params/OptionsAdd_f.h"
 #include "params/ParamsForm_f.h"
 #include "params/params_test_support.h"
@@ -461,6 +463,48 @@ TEST_F(ParamsFormTest, ScreenshotsAreWritten) {
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("TParamsForm.png"))));
   EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("TOptionsAdd.png"))));
   EXPECT_EQ(image()[36], 2);  // taking the picture of the extra window stores nothing
+}
+
+}  // namespace
+}  // namespace zelt::test
+
+namespace zelt::test {
+namespace {
+
+// A parameter edit is an unkept change: marked in the map window, covered by the quit question,
+// and kept once the controller acknowledged its write.
+TEST_F(ParamsFormTest, AParameterEditIsAnUnkeptChangeUntilTheControllerAcknowledgesIt) {
+  ASSERT_TRUE(showActive(form));
+  app.connectAndIdentify();
+  TUOZForm& map = *app.context().UOZForm;
+  EXPECT_FALSE(app.context().sync().paramsUnsaved());
+  typeInto(field(ParamField::Oktan), QStringLiteral("5"));
+  EXPECT_TRUE(app.context().sync().paramsUnsaved());
+  EXPECT_EQ(map.MapStateLabel->text(), QStringLiteral("Есть несохраненные изменения"));
+  int asked = 0;
+  map.quitQuestion = [&](QWidget*, bool) {
+    ++asked;
+    return TUOZForm::QuitChoice::Cancel;
+  };
+  EXPECT_FALSE(map.confirmQuit());
+  EXPECT_EQ(asked, 1);
+
+  form.SaveParams_B->click();
+  app.receiveFrame(paramsReplyPayload(ParamImage{}));  // the backup read, then the write
+  EXPECT_TRUE(app.context().sync().paramsUnsaved());    // not acknowledged yet
+  EXPECT_FALSE(form.LoadParams_B->isEnabled() && form.SaveParams_B->isEnabled());
+  app.receiveFrame({33});
+  EXPECT_FALSE(app.context().sync().paramsUnsaved());
+  EXPECT_TRUE(map.confirmQuit());
+  EXPECT_EQ(asked, 1);
+}
+
+// On a fresh connection the window's defaults are no image anybody filled.
+TEST_F(ParamsFormTest, TheWindowsUntouchedDefaultsAreNotWritten) {
+  app.connectAndIdentify();
+  form.SaveParams_B->click();
+  EXPECT_TRUE(app.port->writtenData().empty());
+  EXPECT_EQ(app.mapMessages.size(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "link/link_fakes.h"
+#include "maps/UOZForm_f.h"
 #include "params/ParamsForm_f.h"
 #include "shell/app_context.h"
 #include "shell/startup.h"
@@ -43,6 +44,12 @@ class TestApp {
       questions << question;
       return true;
     };
+    // The map window's messages and questions alike (a test may script them its own way).
+    context().UOZForm->dialogs.message = [this](QWidget*, const QString& text) { mapMessages << text; };
+    context().UOZForm->dialogs.ask = [this](QWidget*, const QString& question) {
+      questions << question;
+      return true;
+    };
   }
 
   [[nodiscard]] AppContext& context() { return m_app->context(); }
@@ -70,8 +77,10 @@ class TestApp {
   FakeSerialPort* gps = nullptr;
   FakeTimer* timer = nullptr;
   FakeTimer* quiet = nullptr;  // the boot loader's quiet interval
-  // The questions the parameters window asked (answered with OK).
+  // The questions the parameters window and the map window asked (answered with OK).
   QStringList questions;
+  // The messages of the map window.
+  QStringList mapMessages;
 
  private:
   std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,0 +1,249 @@
+// The decisions on what reaches the controller, one scripted schedule per fault.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sync_simulation.h"
+#include "text/maps_texts.h"
+#include "text/sync_texts.h"
+
+namespace zelt::test {
+namespace {
+
+// The link, the sync and a scripted controller on fakes; the controller's bytes arrive in
+// pieces of seven.
+struct SyncRig : LinkObserver {
+  FakeSerialPort port;
+  FakeTimer timer;
+  FakeTimer quiet;  // the boot loader's quiet interval (no firmware here)
+  MapImage map;
+  ControllerLink link{port, timer, quiet, map.calibration(), map.params()};
+  MemoryBackups backups;
+  ControllerSync sync{link, map, backups};
+  ScriptedController controller;
+  std::vector<std::string> messages;
+  int questions = 0;
+  bool unkept = false;
+  std::size_t served = 0;
+
+  SyncRig() {
+    link.addObserver(&sync);
+    link.setManagerVersion("1.7.1.1314");
+    link.setAutoReadTarget(ReadTarget::Backup);
+    sync.message = [this](const std::string& text) { messages.push_back(text); };
+    sync.questionOpened = [this] { ++questions; };
+    sync.curvesUnkept = [this] { return unkept; };
+  }
+  ~SyncRig() override { link.removeObserver(&sync); }
+
+  void serve() {
+    while (served < port.writes.size()) {
+      const auto w = port.writes[served++];
+      if (w.size() >= 7 && w[0] == 0x55) controller.command({w.begin() + 5, w.end() - 2}, [](const auto&) {});
+    }
+  }
+  // Delivers everything the controller has to say, and what it answers to that, until quiet.
+  void pump() {
+    serve();
+    for (int guard = 0; guard < 10000 && !controller.out.empty(); ++guard) {
+      const std::size_t n = std::min<std::size_t>(7, controller.out.size());
+      std::vector<std::uint8_t> chunk(controller.out.begin(), controller.out.begin() + static_cast<std::ptrdiff_t>(n));
+      controller.out.erase(controller.out.begin(), controller.out.begin() + static_cast<std::ptrdiff_t>(n));
+      port.feedReceived(chunk);
+      link.ComPortRxChar(port.bytesWaiting());
+      serve();
+    }
+  }
+  void connect() {
+    link.PortONClick();
+    pump();
+  }
+  // The watchdog's silence and the reconnection that follows.
+  void loseAndReconnect() {
+    controller.out.clear();
+    link.TimerConnectTimer();
+    pump();
+  }
+  bool anyWriteSent() const {
+    for (const auto& w : port.writes) {
+      if (w.size() >= 7 && w[0] == 0x55 && (w[5] == 64 || w[5] == 32 || w[5] == 128)) return true;
+    }
+    return false;
+  }
+  void editCurves(double value = 20) {
+    map.calibration().setValue(0, 3, value);
+    sync.curveOrigin().edited();
+    unkept = true;
+  }
+};
+
+TEST(ControllerSync, ALinkLostAndBackWhileTheQuestionIsOpenWritesNothingAndSaysWhy) {
+  for (const bool back : {true, false}) {
+    SyncRig rig;
+    rig.link.setReadDataAfterConnect(true);
+    rig.connect();
+    rig.editCurves();
+    ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+    rig.pump();  // the backup read
+    ASSERT_EQ(rig.sync.question().kind, QuestionKind::CurveWrite);
+    rig.port.clearWritten();
+    rig.served = 0;
+    if (back) {
+      rig.loseAndReconnect();
+    } else {
+      rig.controller.out.clear();
+      rig.link.TimerConnectTimer();
+    }
+    rig.sync.answer(true);
+    EXPECT_FALSE(rig.anyWriteSent()) << back;
+    ASSERT_FALSE(rig.messages.empty()) << back;
+    EXPECT_EQ(rig.messages.back(), sync_text::kStaleLink);
+    EXPECT_EQ(rig.backups.discarded, 1) << "one backup per write that goes ahead";
+    EXPECT_FALSE(rig.sync.busy());
+  }
+}
+
+TEST(ControllerSync, AnEditWhileTheQuestionIsOpenIsNotWrittenUnseen) {
+  SyncRig rig;
+  rig.connect();
+  rig.editCurves();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.pump();
+  rig.editCurves(25);
+  rig.sync.answer(true);
+  EXPECT_FALSE(rig.anyWriteSent());
+  EXPECT_EQ(rig.messages, std::vector<std::string>{std::string(sync_text::kStaleCurves)});
+}
+
+TEST(ControllerSync, CurvesCountAsTheControllersOnlyOnceItAcknowledgedTheLastBlock) {
+  SyncRig rig;
+  rig.connect();
+  rig.editCurves();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.pump();
+  rig.sync.answer(true);
+  rig.serve();
+  EXPECT_TRUE(rig.sync.writeUnderWay());
+  EXPECT_TRUE(rig.sync.curvesDifferFromController());  // not written yet
+  // Cut after a few blocks: the controller holds part of it, and the marks say it differs.
+  for (int i = 0; i < 30; ++i) {
+    const std::uint8_t b = rig.controller.out.front();
+    rig.controller.out.pop_front();
+    rig.port.feedReceived({b});
+    rig.link.ComPortRxChar(1);
+    rig.serve();
+  }
+  rig.controller.out.clear();
+  rig.link.TimerConnectTimer();
+  EXPECT_FALSE(rig.sync.writeUnderWay());
+  EXPECT_TRUE(rig.sync.curvesDifferFromController());
+  EXPECT_FALSE(rig.sync.controllerCurves().has_value());
+
+  rig.pump();  // identified again; the write again goes to the end
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.pump();
+  rig.sync.answer(true);
+  rig.pump();
+  EXPECT_FALSE(rig.sync.curvesDifferFromController());
+  EXPECT_EQ(rig.controller.pages, rig.map.calibration().buildMainTableImage());
+}
+
+TEST(ControllerSync, TheWriteQuestionSaysHowManyPointsWillChangeAndListsThem) {
+  SyncRig rig;
+  rig.connect();
+  rig.map.calibration() = rig.controller.curves();
+  rig.map.calibration().setValue(0, 3, 31.5);  // "Бензин 1", load curve 1, point 3
+  rig.map.calibration().setValue(kIdleSlot, 0, 7);
+  rig.sync.curveOrigin().edited();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.pump();
+  const SyncQuestion& q = rig.sync.question();
+  ASSERT_EQ(q.kind, QuestionKind::CurveWrite);
+  EXPECT_NE(q.text.find("Точек, отличающихся от калибровок блока: 2"), std::string::npos) << q.text;
+  EXPECT_EQ(std::count(q.details.begin(), q.details.end(), '\n'), 2) << q.details;
+  EXPECT_EQ(q.details.rfind("Бензин 1, Расход №1, ", 0), 0u) << q.details;
+  EXPECT_NE(q.details.find("-> 31.5"), std::string::npos) << q.details;
+}
+
+TEST(ControllerSync, EveryOtherExchangeIsRefusedWhileAWriteRuns) {
+  SyncRig rig;
+  rig.connect();
+  rig.editCurves();
+  rig.sync.paramsEdited();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.serve();  // the backup read is under way
+  for (const Exchange e : {Exchange::CurvesRead, Exchange::ParamsRead, Exchange::CurvesWrite, Exchange::ParamsWrite}) {
+    EXPECT_TRUE(rig.sync.request(e).has_value()) << static_cast<int>(e);
+  }
+  EXPECT_TRUE(rig.sync.refuseOtherExchange().has_value());
+  rig.pump();
+  rig.sync.answer(true);
+  rig.serve();
+  EXPECT_TRUE(rig.sync.refuseOtherExchange().has_value());
+  rig.pump();
+  EXPECT_FALSE(rig.sync.refuseOtherExchange().has_value());
+  EXPECT_FALSE(rig.sync.busy());
+}
+
+TEST(ControllerSync, AModeSwitchThatTookOverTheBackupReadLeavesNothingWaiting) {
+  SyncRig rig;
+  rig.connect();
+  rig.editCurves();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.link.setPuskAngle(true);  // let through without the windows' guard
+  rig.pump();
+  EXPECT_FALSE(rig.sync.busy());
+  EXPECT_FALSE(rig.sync.request(Exchange::CurvesRead).has_value());
+}
+
+TEST(ControllerSync, TheReadAfterConnectingKeepsChangesNobodyKeptAndSaysTheControllerDiffers) {
+  SyncRig rig;
+  rig.link.setReadDataAfterConnect(true);
+  rig.connect();
+  // Nothing unkept: the controller's data is taken.
+  EXPECT_TRUE(rig.map.calibration() == rig.controller.curves());
+  EXPECT_EQ(rig.map.params(), rig.controller.params);
+  rig.editCurves(33);
+  rig.map.params()[3] = 99;
+  rig.sync.paramsEdited();
+  const CalibrationSet edited = rig.map.calibration();
+  rig.loseAndReconnect();  // cranking: a silence over the watchdog time
+  EXPECT_TRUE(rig.map.calibration() == edited);
+  EXPECT_EQ(rig.map.params()[3], 99);
+  EXPECT_TRUE(rig.sync.curvesDifferFromController());
+  EXPECT_EQ(rig.messages, (std::vector<std::string>{std::string(sync_text::kAutoReadParamsDiffer),
+                                                    std::string(sync_text::kAutoReadCurvesDiffer)}));
+}
+
+TEST(ControllerSync, AParameterImageNothingFilledIsNotWritten) {
+  SyncRig rig;
+  rig.connect();
+  EXPECT_EQ(rig.sync.request(Exchange::ParamsWrite).value_or(""), sync_text::kParamsNotFilled);
+  EXPECT_FALSE(rig.anyWriteSent());
+  rig.map.params()[3] = 7;
+  rig.sync.paramsEdited();
+  EXPECT_TRUE(rig.sync.paramsUnsaved());
+  ASSERT_FALSE(rig.sync.request(Exchange::ParamsWrite));
+  rig.pump();
+  EXPECT_EQ(rig.controller.params[3], 7);
+  EXPECT_FALSE(rig.sync.paramsUnsaved());
+  EXPECT_EQ(rig.backups.paramBackups.size(), 1u);
+}
+
+TEST(ControllerSync, TheCurveBackupHoldsOnlyParametersReadFromTheController) {
+  SyncRig rig;
+  rig.connect();
+  rig.map.params().fill(0x77);  // the window's image, never the controller's
+  rig.editCurves();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  rig.pump();
+  ASSERT_EQ(rig.backups.curveBackups.size(), 1u);
+  EXPECT_TRUE(rig.backups.curveBackups[0] == rig.controller.curves());
+  EXPECT_FALSE(rig.backups.curveBackupParams[0].has_value());  // never read: not stored as the controller's
+  rig.sync.answer(false);
+  EXPECT_EQ(rig.backups.discarded, 1);
+  EXPECT_FALSE(rig.anyWriteSent());
+}
+
+}  // namespace
+}  // namespace zelt::test

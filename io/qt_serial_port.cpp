@@ -2,11 +2,22 @@
 
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace zelt {
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&m_port, &QSerialPort::readyRead, this, [this] { announce(); });
   connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::ReadError && !hungUp()) {
+      // An empty read of a line that is still there: the input was purged (a command sent
+      // from a timer) after the readiness was seen and before the bytes were read. The port
+      // goes on; closing it would drop a working link in the middle of a write.
+      m_port.clearError();
+      return;
+    }
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
       m_lastError = m_port.errorString();
       if (m_port.isOpen()) {
@@ -19,6 +30,23 @@ QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
       }
     }
   });
+}
+
+bool QtSerialPort::hungUp() const {
+#ifdef Q_OS_UNIX
+  // A vanished adapter or a pseudo-terminal whose other end closed reports a hang-up or an
+  // error; a quiet line reports nothing.
+  pollfd fd{static_cast<int>(m_port.handle()), POLLIN, 0};
+  if (fd.fd < 0) {
+    return true;
+  }
+  if (::poll(&fd, 1, 0) < 0) {
+    return true;
+  }
+  return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+  return true;
+#endif
 }
 
 QtSerialPort::~QtSerialPort() {

@@ -40,6 +40,8 @@ class QtSerialPort : public QObject, public SerialPort {
   std::function<void()> onClosedUnderneath;
 
  private:
+  // Whether the line hung up underneath (adapter gone, other end closed).
+  [[nodiscard]] bool hungUp() const;
   void announce();
 
   QSerialPort m_port;

@@ -105,10 +105,6 @@ class CablePullTest : public ::testing::Test {
 };
 
 TEST_F(CablePullTest, CurveWriteCutShortIsReportedAndARepeatedWriteCompletes) {
-  // Known fault, being worked on: since the writes go through the controller sync, the repeated
-  // write after the reconnection is itself cut by a watchdog reset on the simulator at 9600
-  // baud (the user is told, nothing is marked as written). Skipped until it is mended.
-  GTEST_SKIP() << "the repeated write after a cable pull is cut again (open fault)";
   // A slow line, so that the write is still going when the cable comes out.
   start({"--baud", "9600"});
   CalibrationSet& set = program->context().map().calibration();

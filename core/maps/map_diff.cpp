@@ -1,5 +1,7 @@
 #include "maps/map_diff.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -240,7 +242,10 @@ ComparedMap readMapForCompare(const std::filesystem::path& fileName, int kvzTarg
     out.error = result.error;
     return out;
   }
-  out.hasParams = result.paramsReplaced;
+  // A zero image is no parameters at all (a backup made while the controller's parameters
+  // were unknown carries none).
+  out.hasParams = result.paramsReplaced &&
+                  std::any_of(out.map.params().begin(), out.map.params().end(), [](std::uint8_t b) { return b != 0; });
   return out;
 }
 

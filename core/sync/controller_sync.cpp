@@ -36,6 +36,14 @@ std::string differenceList(const std::vector<CurvePointDifference>& points) {
   return out;
 }
 
+std::string paramDifferenceList(const std::vector<ParamFieldDifference>& fields) {
+  std::string out;
+  for (const ParamFieldDifference& d : fields) {
+    out += d.caption + ": " + number(d.theirs) + " -> " + number(d.ours) + "\n";
+  }
+  return out;
+}
+
 ControllerSync::ControllerSync(ControllerLink& link, MapImage& map, BackupStore& backups)
     : m_link(link), m_map(map), m_backups(backups) {}
 
@@ -163,13 +171,24 @@ void ControllerSync::prepareQuestion() {
     text += "\n";
     text += sync_text::kCurveWriteDiffCount;
     text += std::to_string(diff.size());
+    if (p.backupKept && m_holdings.params(p.chip) == nullptr) {
+      text += "\n";
+      text += sync_text::kBackupWithoutParams;
+    }
     openQuestion(QuestionKind::CurveWrite, std::move(text));
     m_question.details = differenceList(diff);
     return;
   }
   if (!p.rangeAsked && paramsRangeQuestion) {
     if (auto question = paramsRangeQuestion()) {
-      openQuestion(QuestionKind::ParamsOutOfRange, std::move(*question));
+      // What will change: the fields that differ from what the controller holds.
+      const auto diff = diffParamImages(m_map.params(), *m_holdings.params(p.chip));
+      std::string text = std::move(*question);
+      text += "\n";
+      text += sync_text::kParamsWriteDiffCount;
+      text += std::to_string(diff.size());
+      openQuestion(QuestionKind::ParamsOutOfRange, std::move(text));
+      m_question.details = paramDifferenceList(diff);
       return;
     }
   }
@@ -177,7 +196,7 @@ void ControllerSync::prepareQuestion() {
 }
 
 void ControllerSync::openQuestion(QuestionKind kind, std::string text) {
-  m_question = {kind, std::move(text)};
+  m_question = {kind, std::move(text), {}};
   noteChanged();
   if (questionOpened) questionOpened();
 }

@@ -52,6 +52,9 @@ struct SyncQuestion {
 struct CurvePointDifference;
 // One line a point: characteristic, load curve, x, the controller's value and the new one.
 [[nodiscard]] std::string differenceList(const std::vector<CurvePointDifference>& points);
+struct ParamFieldDifference;
+// One line a field: its caption, the controller's value and the new one.
+[[nodiscard]] std::string paramDifferenceList(const std::vector<ParamFieldDifference>& fields);
 
 // Who decides what reaches the controller and what the program believes it holds: what filled
 // the curves and the parameters in memory, what each controller holds (last read or

@@ -22,6 +22,7 @@ inline constexpr std::string_view kStepFileInfo = "Данные о файле";
 inline constexpr std::string_view kStepLoadFile = "Загрузка из файла ";
 inline constexpr std::string_view kStepLoadRepository = "Загрузка из хранилища ";
 inline constexpr std::string_view kStepReadController = "Считано из блока";
+inline constexpr std::string_view kStepRestoreBackup = "Восстановление из резервной копии ";
 inline constexpr std::string_view kStepPlaybackStart = "Калибровки из лога ";
 inline constexpr std::string_view kStepPlaybackEnd = "Конец воспроизведения лога";
 inline constexpr std::string_view kStepDwellPreset = "Накопление: ";

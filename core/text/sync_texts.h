@@ -57,5 +57,27 @@ inline constexpr std::string_view kNoBackup = "(копия не сохранен
 // The curve write question says how many points will change; "Подробнее" lists them.
 inline constexpr std::string_view kCurveWriteDiffCount = "Точек, отличающихся от калибровок блока: ";
 
+// The curve backup holds no parameters when this run never read them from the controller.
+inline constexpr std::string_view kBackupWithoutParams =
+    "Параметры блока в этом сеансе не считаны: в резервной копии только калибровки.";
+// The parameter write's question (fields out of range) says how many fields will change.
+inline constexpr std::string_view kParamsWriteDiffCount = "Полей, отличающихся от параметров блока: ";
+
+// "Восстановить из резервной копии": the backups of the data folder.
+inline constexpr std::string_view kRestoreBackupCaption = "Восстановить из резервной копии";
+inline constexpr std::string_view kRestoreBackupPrompt =
+    "Резервные копии того, что было в блоке перед каждой записью. Выбранная копия загружается в "
+    "память как один шаг истории (его можно отменить); в блок она попадёт только обычной записью.";
+inline constexpr std::string_view kRestoreNoBackups =
+    "Резервных копий пока нет: копия того, что было в блоке, сохраняется перед каждой записью.";
+inline constexpr std::string_view kBackupOpenFilter =
+    "Резервные копии (*.zfd *.parw)|*.zfd;*.parw|Калибровки (*.zfd)|*.zfd|Параметры (*.parw)|*.parw";
+inline constexpr std::string_view kBackupKindCurves = "калибровки";
+inline constexpr std::string_view kBackupKindParams = "параметры";
+inline constexpr std::string_view kBackupNotAMap = "это не файл карты (.zfd) целиком.";
+inline constexpr std::string_view kBackupParamsSize = "копия параметров должна занимать ровно 64 байта.";
+inline constexpr std::string_view kRestoredCurvesOnly =
+    "Из резервной копии загружены калибровки. Параметров в ней нет: в тот раз они не были "
+    "считаны из блока, параметры в памяти не изменены.";
 
 }  // namespace zelt::sync_text

@@ -1,5 +1,7 @@
 #include "CompareForm_f.h"
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,8 @@
 #include "maps/history_steps.h"
 #include "maps/map_editor_state.h"
 #include "maps_captions.h"
+#include "sync/backup_catalog.h"
+#include "text/sync_texts.h"
 #include "shell/app_context.h"
 #include "text/history_texts.h"
 #include "text/maps_texts.h"
@@ -119,7 +123,7 @@ void TCompareForm::chooseBackup() {
   OpenFileRequest request;
   request.title = mapsText(kMapOpenDialogTitle);
   request.folder = QDir(m_app.dataFolder()).filePath(QString::fromLatin1(captions::kBackupFolder));
-  request.filters = qtNameFilters(kMapSaveDialogFilter);
+  request.filters = qtNameFilters(sync_text::kBackupOpenFilter);
   request.defaultSuffix = QStringLiteral("zfd");
   const QString name = dialogs.openFileName(this, request);
   if (!name.isEmpty()) compareWithFile(name);
@@ -135,6 +139,19 @@ void TCompareForm::chooseController() {
 }
 
 void TCompareForm::compareWithFile(const QString& path) {
+  if (QFileInfo(path).suffix().compare(QStringLiteral("parw"), Qt::CaseInsensitive) == 0) {
+    // 64 bytes: read at once.
+    BackupEntry entry;
+    entry.path = std::filesystem::path(QFile::encodeName(path).toStdString());
+    entry.kind = BackupKind::Params;
+    const BackupContent content = readBackup(entry);
+    if (!content.error.empty() || !content.params) {
+      dialogs.message(this, QString::fromStdString(content.error));
+      return;
+    }
+    compareWithParams(*content.params, QFileInfo(path).fileName());
+    return;
+  }
   // Read and compared on a worker thread: the windows stay responsive whatever the file system
   // does. Only the newest request's answer is shown.
   const unsigned request = ++m_request;
@@ -163,6 +180,18 @@ void TCompareForm::compareWithMap(const MapImage& map, bool hasParams, const QSt
   m_reading = false;
   m_other = map;
   m_otherHasParams = hasParams;
+  m_otherHasCurves = true;
+  OtherName->setText(name);
+  refresh();
+}
+
+void TCompareForm::compareWithParams(const ParamImage& params, const QString& name) {
+  ++m_request;
+  m_reading = false;
+  m_other = m_app.map();
+  m_other->params() = params;
+  m_otherHasParams = true;
+  m_otherHasCurves = false;
   OtherName->setText(name);
   refresh();
 }
@@ -173,7 +202,8 @@ void TCompareForm::refresh() {
   if (!m_other) {
     m_diff = {};
   } else {
-    m_diff.points = diffCalibrationSets(m_app.map().calibration(), m_other->calibration());
+    m_diff.points = m_otherHasCurves ? diffCalibrationSets(m_app.map().calibration(), m_other->calibration())
+                                     : std::vector<CurvePointDifference>{};
     m_diff.params = m_otherHasParams ? diffParamImages(m_app.map().params(), m_other->params())
                                      : std::vector<ParamFieldDifference>{};
   }

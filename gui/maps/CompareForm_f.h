@@ -33,6 +33,8 @@ class TCompareForm : public QWidget {
   // Starts reading a map file; the difference shows when it is read.
   void compareWithFile(const QString& path);
   void compareWithMap(const MapImage& map, bool hasParams, const QString& name);
+  // A parameter image alone (a parameter backup): only the parameter fields are compared.
+  void compareWithParams(const ParamImage& params, const QString& name);
   // Chooses and compares: a map file, a backup from the data folder, the controller's curves.
   void chooseFile();
   void chooseBackup();
@@ -78,6 +80,7 @@ class TCompareForm : public QWidget {
   TUOZForm& m_form;
   std::optional<MapImage> m_other;
   bool m_otherHasParams = false;
+  bool m_otherHasCurves = true;
   MapDifference m_diff;
   bool m_reading = false;
   unsigned m_request = 0;  // a newer request makes the answer of an older one stale

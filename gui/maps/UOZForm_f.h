@@ -93,6 +93,11 @@ class TUOZForm : public QWidget, public LinkObserver {
   [[nodiscard]] UOZHistory& history() { return *m_history; }
   // The comparison window, created on first use.
   [[nodiscard]] TCompareForm& compareForm();
+  // "Восстановить из резервной копии": the backups of the data folder, newest first; the chosen
+  // one is loaded as one step of the history (written only by the usual, guarded write).
+  void RestoreBackupAExecute();
+  // Loads one backup file; false (and the user told why) when it cannot be read.
+  bool restoreBackup(const QString& path);
   // Before the program ends: asks what to do with changes nobody kept; false to stay.
   [[nodiscard]] bool confirmQuit();
   // The calibration set was changed outside the editor (a value taken from a compared map):
@@ -169,6 +174,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   QAction* RedoA = nullptr;
   QAction* HistoryA = nullptr;
   QAction* CompareA = nullptr;
+  QAction* RestoreBackupA = nullptr;
   QAction* UOZTableA = nullptr;
   // Whether the map holds changes nobody kept and whether it differs from the controller.
   QLabel* MapStateLabel = nullptr;

@@ -66,7 +66,9 @@ void TUOZForm::buildHistory() {
   HistoryA->setObjectName(QStringLiteral("HistoryA"));
   CompareA = new QAction(mapsText(text::kCompareCaption), this);
   CompareA->setObjectName(QStringLiteral("CompareA"));
-  for (QAction* action : {UndoA, RedoA, HistoryA, CompareA}) {
+  RestoreBackupA = new QAction(mapsText(sync_text::kRestoreBackupCaption), this);
+  RestoreBackupA->setObjectName(QStringLiteral("RestoreBackupA"));
+  for (QAction* action : {UndoA, RedoA, HistoryA, CompareA, RestoreBackupA}) {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
@@ -75,6 +77,8 @@ void TUOZForm::buildHistory() {
   PopupUOZ->addAction(RedoA);
   PopupUOZ->addAction(HistoryA);
   PopupUOZ->addAction(CompareA);
+  PopupUOZ->addAction(RestoreBackupA);
+  connect(RestoreBackupA, &QAction::triggered, this, [this] { RestoreBackupAExecute(); });
 
   connect(HistoryA, &QAction::triggered, this, [this] {
     if (m_historyWindow == nullptr) {

@@ -1,6 +1,7 @@
 #include "maps_dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -65,6 +66,11 @@ MapsDialogs standardMapsDialogs() {
       return QString();
     }
     return dialog.selectedFiles().constFirst();
+  };
+  d.chooseItem = [](QWidget* parent, const QString& title, const QString& prompt, const QStringList& items) {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, title, prompt, items, 0, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
   };
   return d;
 }

@@ -40,6 +40,9 @@ struct MapsDialogs {
   std::function<QString(QWidget* parent, OpenFileRequest& request)> openFileName;
   // The chosen file to write, or empty when cancelled.
   std::function<QString(QWidget* parent, const SaveFileRequest& request)> saveFileName;
+  // One line of a list chosen (its index), or -1 when cancelled.
+  std::function<int(QWidget* parent, const QString& title, const QString& prompt, const QStringList& items)>
+      chooseItem;
 };
 
 // The real dialogs: QMessageBox and QFileDialog.

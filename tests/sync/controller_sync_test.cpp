@@ -240,8 +240,31 @@ TEST(ControllerSync, TheCurveBackupHoldsOnlyParametersReadFromTheController) {
   ASSERT_EQ(rig.backups.curveBackups.size(), 1u);
   EXPECT_TRUE(rig.backups.curveBackups[0] == rig.controller.curves());
   EXPECT_FALSE(rig.backups.curveBackupParams[0].has_value());  // never read: not stored as the controller's
+  EXPECT_NE(rig.sync.question().text.find(sync_text::kBackupWithoutParams), std::string::npos)
+      << "the question says the backup holds the curves only";
   rig.sync.answer(false);
   EXPECT_EQ(rig.backups.discarded, 1);
+  EXPECT_FALSE(rig.anyWriteSent());
+}
+
+TEST(ControllerSync, TheParameterRangeQuestionSaysHowManyFieldsWillChange) {
+  SyncRig rig;
+  rig.connect();
+  ASSERT_FALSE(rig.sync.request(Exchange::ParamsRead));
+  rig.pump();
+  ASSERT_EQ(rig.map.params(), rig.controller.params);
+  rig.sync.paramsRangeQuestion = [] { return std::optional<std::string>("Значения вне диапазона. Записать?"); };
+  rig.map.params()[3] ^= 0x01;
+  rig.map.params()[40] ^= 0x10;
+  rig.sync.paramsEdited();
+  ASSERT_FALSE(rig.sync.request(Exchange::ParamsWrite));
+  rig.pump();
+  const SyncQuestion& q = rig.sync.question();
+  ASSERT_EQ(q.kind, QuestionKind::ParamsOutOfRange);
+  const std::size_t count = q.text.find(sync_text::kParamsWriteDiffCount);
+  ASSERT_NE(count, std::string::npos) << q.text;
+  EXPECT_EQ(q.text.substr(count + sync_text::kParamsWriteDiffCount.size()), "2") << q.text;
+  EXPECT_EQ(std::count(q.details.begin(), q.details.end(), '\n'), 2) << q.details;
   EXPECT_FALSE(rig.anyWriteSent());
 }
 

@@ -26,6 +26,8 @@ struct ScriptedDialogs {
   OpenFileRequest lastOpen;
   SaveFileRequest lastSave;
   int chooseFilter = 0;  // 1-based filter the open dialog ends on; 0 keeps the offered one
+  int chooseIndex = 0;   // the line a list choice takes; -1 cancels
+  QStringList lastItems;  // the lines the last list choice offered
 
   MapsDialogs make() {
     MapsDialogs d;
@@ -45,6 +47,10 @@ struct ScriptedDialogs {
     d.saveFileName = [this](QWidget*, const SaveFileRequest& request) {
       lastSave = request;
       return saveName;
+    };
+    d.chooseItem = [this](QWidget*, const QString&, const QString&, const QStringList& items) {
+      lastItems = items;
+      return chooseIndex;
     };
     return d;
   }

@@ -122,7 +122,7 @@ TEST_F(MapEditorWindow, ContextMenuOffersTheActionsInItsOrder) {
   EXPECT_EQ(top, (QStringList{"Показывать соседние расходы", "Показать значения на графике",
                               "Глобальное хранилище настроек", "Загрузить данные", "Сохранить данные",
                               "Показать УОЗ в реальном времени", "Просмотр журнала", "", "Отменить", "Повторить",
-                              "История изменений", "Сравнить с…"}));
+                              "История изменений", "Сравнить с…", "Восстановить из резервной копии"}));
   QMenu* load = form->PopupUOZ->actions()[3]->menu();
   ASSERT_NE(load, nullptr);
   EXPECT_EQ(load->actions()[0], form->LoadDataFromFileA);

@@ -175,8 +175,7 @@ void ControllerSync::prepareQuestion() {
       text += "\n";
       text += sync_text::kBackupWithoutParams;
     }
-    openQuestion(QuestionKind::CurveWrite, std::move(text));
-    m_question.details = differenceList(diff);
+    openQuestion(QuestionKind::CurveWrite, std::move(text), differenceList(diff));
     return;
   }
   if (!p.rangeAsked && paramsRangeQuestion) {
@@ -187,16 +186,16 @@ void ControllerSync::prepareQuestion() {
       text += "\n";
       text += sync_text::kParamsWriteDiffCount;
       text += std::to_string(diff.size());
-      openQuestion(QuestionKind::ParamsOutOfRange, std::move(text));
-      m_question.details = paramDifferenceList(diff);
+      openQuestion(QuestionKind::ParamsOutOfRange, std::move(text), paramDifferenceList(diff));
       return;
     }
   }
   send();
 }
 
-void ControllerSync::openQuestion(QuestionKind kind, std::string text) {
-  m_question = {kind, std::move(text), {}};
+void ControllerSync::openQuestion(QuestionKind kind, std::string text, std::string details) {
+  // Whole before anyone is told: the window may show it at once.
+  m_question = {kind, std::move(text), std::move(details)};
   noteChanged();
   if (questionOpened) questionOpened();
 }

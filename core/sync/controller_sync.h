@@ -158,7 +158,7 @@ class ControllerSync : public LinkObserver {
 
   void startWrite(Exchange what);
   void prepareQuestion();
-  void openQuestion(QuestionKind kind, std::string text);
+  void openQuestion(QuestionKind kind, std::string text, std::string details = {});
   void send();
   void drop(std::string_view reason);
   [[nodiscard]] std::optional<std::string> stale() const;

@@ -23,6 +23,7 @@ struct SyncRig : LinkObserver {
   ScriptedController controller;
   std::vector<std::string> messages;
   int questions = 0;
+  std::string detailsWhenOpened;
   bool unkept = false;
   std::size_t served = 0;
 
@@ -31,7 +32,10 @@ struct SyncRig : LinkObserver {
     link.setManagerVersion("1.7.1.1314");
     link.setAutoReadTarget(ReadTarget::Backup);
     sync.message = [this](const std::string& text) { messages.push_back(text); };
-    sync.questionOpened = [this] { ++questions; };
+    sync.questionOpened = [this] {
+      ++questions;
+      detailsWhenOpened = sync.question().details;  // what a window showing it at once sees
+    };
     sync.curvesUnkept = [this] { return unkept; };
   }
   ~SyncRig() override { link.removeObserver(&sync); }
@@ -163,6 +167,14 @@ TEST(ControllerSync, TheWriteQuestionSaysHowManyPointsWillChangeAndListsThem) {
   EXPECT_EQ(std::count(q.details.begin(), q.details.end(), '\n'), 2) << q.details;
   EXPECT_EQ(q.details.rfind("Бензин 1, Расход №1, ", 0), 0u) << q.details;
   EXPECT_NE(q.details.find("-> 31.5"), std::string::npos) << q.details;
+  EXPECT_EQ(rig.detailsWhenOpened, q.details);
+
+  // Known holdings ask at once, from the request itself: the list is there all the same.
+  rig.sync.answer(false);
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  ASSERT_EQ(rig.sync.question().kind, QuestionKind::CurveWrite);
+  EXPECT_EQ(rig.detailsWhenOpened, rig.sync.question().details);
+  EXPECT_FALSE(rig.detailsWhenOpened.empty());
 }
 
 TEST(ControllerSync, EveryOtherExchangeIsRefusedWhileAWriteRuns) {

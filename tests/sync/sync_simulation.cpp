@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/firmware_image.h"
+
 namespace zelt::test {
 
 SyncSimulation::SyncSimulation(std::uint64_t seed, SimulationOptions options)
@@ -49,6 +51,9 @@ SyncSimulation::SyncSimulation(std::uint64_t seed, SimulationOptions options)
   };
   m_shown = map.calibration();
   m_shownParams = map.params();
+  // A firmware of ten blocks whose blocks all differ.
+  m_firmwareFile.resize(640);
+  for (std::size_t i = 0; i < m_firmwareFile.size(); ++i) m_firmwareFile[i] = static_cast<std::uint8_t>(i * 7 + i / 64);
 }
 
 SyncSimulation::~SyncSimulation() {
@@ -108,7 +113,36 @@ void SyncSimulation::undo() {
 void SyncSimulation::serveController() {
   while (m_served < port.writes.size()) {
     const auto w = port.writes[m_served++];
+    if (w.size() == 1 && w[0] == 'Q') {
+      controller.bootAck();
+      continue;
+    }
+    if (w.size() == kFirmwareBlockSize) {
+      // A firmware block: only to a boot loader that identified itself, and the image's blocks
+      // in order from the first after every identification.
+      if (!controller.bootIdentified()) {
+        fail("a firmware block went out before the boot loader identified itself on a quiet line");
+        continue;
+      }
+      const Bytes& image = link.firmwareImage();
+      const auto at = static_cast<std::size_t>(controller.blocksTaken) * kFirmwareBlockSize;
+      if (at + kFirmwareBlockSize > image.size() ||
+          !std::equal(w.begin(), w.end(), image.begin() + static_cast<std::ptrdiff_t>(at))) {
+        fail("a firmware block is not the block the boot loader asked for");
+        continue;
+      }
+      controller.bootBlock();
+      if (!controller.inBootLoader) ++reached.firmwareDone;
+      continue;
+    }
     if (w.size() < 7 || w[0] != 0x55 || w[2] != 0xAA) continue;
+    if (controller.inBootLoader) {
+      // A boot loader speaks no frames. One that has no block yet gives up and starts the
+      // program again; one holding part of an image stays and waits for the rest.
+      if (controller.blocksTaken > 0) continue;
+      controller.inBootLoader = false;
+      controller.out.clear();
+    }
     const std::vector<std::uint8_t> payload(w.begin() + 5, w.end() - 2);
     controller.command(payload, [this](const std::vector<std::uint8_t>& p) {
       if (p[0] == 32) {
@@ -142,9 +176,14 @@ void SyncSimulation::serveController() {
 }
 
 void SyncSimulation::deliver() {
-  if (pick(10) == 0) {
+  if (pick(10) == 0 && !controller.inBootLoader) {
+    // The program talks on; its bytes hold what a boot loader would say too.
     std::vector<std::uint8_t> telemetry(21, 0);
     telemetry[0] = 1;
+    static constexpr std::uint8_t kLike[] = {'B', 'K', 'F', 'R', 'E', 0x1E, 0x95};
+    for (std::size_t i = 1; i < telemetry.size(); ++i) {
+      telemetry[i] = pick(3) == 0 ? kLike[pick(7)] : static_cast<std::uint8_t>(pick(256));
+    }
     controller.reply(telemetry);
   }
   const std::size_t n = std::min<std::size_t>(controller.out.size(), 1 + static_cast<std::size_t>(pick(64)));
@@ -185,6 +224,14 @@ void SyncSimulation::act() {
     // The watchdog's tick while the port is gone (it opens again once replugged).
     m_trace << " tick";
     if (!port.isOpen() && timer.active) link.TimerConnectTimer();
+    serveController();
+    return;
+  }
+  if (fault < 400 && quiet.active && controller.out.empty()) {
+    // Nothing follows the last byte for the quiet interval. The line is quiet only between the
+    // controller's messages, never inside one.
+    m_trace << " quiet";
+    link.bootQuietElapsed();
     serveController();
     return;
   }
@@ -244,6 +291,17 @@ void SyncSimulation::act() {
     m_trace << " mode";
     if (!m_options.modeSwitchGuard || !sync.refuseOtherExchange()) {
       link.setPuskAngle(!link.panel().puskAngle.checked);
+    }
+  } else if (roll < 89) {
+    // The firmware button: refused while another exchange runs, as the window does. Now and
+    // then the controller stays in its program (BootEnter ignored, the ignition left on).
+    m_trace << " firmware";
+    if (link.identified() && !sync.refuseOtherExchange()) {
+      controller.ignoresBootEnter = pick(3) == 0;
+      m_trace << (controller.ignoresBootEnter ? "(ignored)" : "");
+      ++reached.firmwareStarted;
+      link.startFirmwareUpdate(m_firmwareFile);
+      controller.blocksWanted = static_cast<int>(link.firmwareImage().size() / kFirmwareBlockSize);
     }
   }
   serveController();

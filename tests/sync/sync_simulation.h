@@ -48,6 +48,43 @@ class ScriptedController {
   std::deque<std::uint8_t> out;
   int mode = 0;
 
+  // The boot loader: entered on BootEnter unless the controller ignores it (its program runs on
+  // and keeps talking). It says "B" and four identification bytes, each alone and answered with
+  // "Q", then asks for blocks with "K" until the image is whole and ends with "F".
+  bool ignoresBootEnter = false;
+  bool inBootLoader = false;
+  int bootSaid = 0;       // bytes of "B" and the identification acknowledged
+  int blocksTaken = 0;
+  int blocksWanted = 0;
+  int updatesDone = 0;
+
+  void enterBootLoader() {
+    inBootLoader = true;
+    out.clear();
+    bootSaid = 0;
+    blocksTaken = 0;
+    out.push_back('B');
+  }
+  [[nodiscard]] bool bootIdentified() const { return inBootLoader && bootSaid >= 5; }
+  // A byte the manager sent to the boot loader: the acknowledgement of the last one said.
+  void bootAck() {
+    if (!inBootLoader || bootSaid >= 5) return;
+    ++bootSaid;
+    static constexpr std::uint8_t kIdent[4] = {0x1E, 0x95, 0x0F, 0x01};
+    out.push_back(bootSaid < 5 ? kIdent[bootSaid - 1] : std::uint8_t{'K'});
+  }
+  // A block taken; the next one asked for, or the end said.
+  void bootBlock() {
+    ++blocksTaken;
+    if (blocksTaken >= blocksWanted) {
+      out.push_back('F');
+      inBootLoader = false;
+      ++updatesDone;
+    } else {
+      out.push_back('K');
+    }
+  }
+
   ScriptedController() {
     for (std::size_t i = 0; i < params.size(); ++i) params[i] = static_cast<std::uint8_t>(3 * i + 1);
     CalibrationSet factory;
@@ -81,6 +118,13 @@ class ScriptedController {
         r.insert(r.end(), {0, 0, static_cast<std::uint8_t>(chip), static_cast<std::uint8_t>(chip >> 8),
                            static_cast<std::uint8_t>(chip >> 16), static_cast<std::uint8_t>(chip >> 24)});
         reply(r);
+        break;
+      }
+      case 254: {
+        const std::uint32_t id = p.size() >= 5 ? (static_cast<std::uint32_t>(p[1]) | p[2] << 8 | p[3] << 16 |
+                                                  static_cast<std::uint32_t>(p[4]) << 24)
+                                               : 0;
+        if (id == chip && !ignoresBootEnter) enterBootLoader();
         break;
       }
       case 160:
@@ -168,6 +212,8 @@ class SyncSimulation : public LinkObserver {
     int paramWritesAcknowledged = 0;
     int losses = 0;
     int refusedAnswers = 0;
+    int firmwareStarted = 0;
+    int firmwareDone = 0;
   } reached;
   ~SyncSimulation() override;
 
@@ -234,6 +280,7 @@ class SyncSimulation : public LinkObserver {
   std::optional<Confirmed> m_confirmedCurves; // the write the user said yes to
   std::optional<Confirmed> m_confirmedParams;
   bool m_unplugged = false;
+  Bytes m_firmwareFile;
 };
 
 // Runs the seeds [first, first + count); the failures found.

@@ -51,15 +51,20 @@ TEST(SyncSimulation, SchedulesReachQuestionsWritesAndLosses) {
     total.paramWritesAcknowledged += sim.reached.paramWritesAcknowledged;
     total.losses += sim.reached.losses;
     total.refusedAnswers += sim.reached.refusedAnswers;
+    total.firmwareStarted += sim.reached.firmwareStarted;
+    total.firmwareDone += sim.reached.firmwareDone;
   }
   EXPECT_GT(total.questions, 40);
   EXPECT_GT(total.curveWritesAcknowledged, 3);
   EXPECT_GT(total.paramWritesAcknowledged, 10);
   EXPECT_GT(total.losses, 100);
   EXPECT_GT(total.refusedAnswers, 10);
-  std::printf("questions %d, yes %d, curve writes %d, parameter writes %d, losses %d, messages %d\n",
+  EXPECT_GT(total.firmwareStarted, 10);
+  EXPECT_GT(total.firmwareDone, 2);
+  std::printf("questions %d, yes %d, curve writes %d, parameter writes %d, losses %d, messages %d, "
+              "firmware updates %d started %d done\n",
               total.questions, total.yes, total.curveWritesAcknowledged, total.paramWritesAcknowledged,
-              total.losses, total.refusedAnswers);
+              total.losses, total.refusedAnswers, total.firmwareStarted, total.firmwareDone);
 }
 
 TEST(SyncSimulation, ASeedReplaysExactly) {

@@ -78,14 +78,14 @@ bool parseCommandLine(const QStringList& arguments, StartOptions& options, int& 
   parser.setApplicationDescription(QStringLiteral("Менеджер системы зажигания Zelt Tirel."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addOption({"data-dir", "Folder of the settings file and the program's data.", "DIR"});
-  parser.addOption({"demo", "Start the built-in simulated controller and connect to it."});
-  parser.addOption({"no-splash", "Do not show the splash window."});
-  parser.addOption({"sim-arg", "An option passed to the demo's simulator (repeatable).", "ARG"});
-  parser.addOption({"analyze", "Open the log analysis window on this log (repeatable) and analyse.", "LOG"});
-  parser.addOption({"analyze-before", "A log of before the change of the map, for the comparison (repeatable).", "LOG"});
-  parser.addOption({"view-log", "Open the log viewer on this log; the logs named after the options join it.", "FILE"});
-  parser.addOption({"screenshots", "Save a picture of every window into DIR after a few seconds, then quit.", "DIR"});
+  parser.addOption({"data-dir", QStringLiteral("Папка файла настроек и данных программы."), QStringLiteral("ПАПКА")});
+  parser.addOption({"demo", QStringLiteral("Запустить встроенный имитатор блока и подключиться к нему.")});
+  parser.addOption({"no-splash", QStringLiteral("Не показывать заставку.")});
+  parser.addOption({"sim-arg", QStringLiteral("Параметр для имитатора в режиме --demo (можно повторять)."), QStringLiteral("ПАРАМЕТР")});
+  parser.addOption({"analyze", QStringLiteral("Открыть анализ журналов на этом журнале и проанализировать (можно повторять)."), QStringLiteral("ЖУРНАЛ")});
+  parser.addOption({"analyze-before", QStringLiteral("Журнал до изменения карты, для сравнения (можно повторять)."), QStringLiteral("ЖУРНАЛ")});
+  parser.addOption({"view-log", QStringLiteral("Открыть просмотр журнала; журналы, названные после параметров, добавляются к нему."), QStringLiteral("ФАЙЛ")});
+  parser.addOption({"screenshots", QStringLiteral("Через несколько секунд сохранить снимок каждого окна в ПАПКУ и завершиться."), QStringLiteral("ПАПКА")});
   if (!parser.parse(arguments)) {
     std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
     exitCode = 2;

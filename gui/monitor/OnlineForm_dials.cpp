@@ -1,6 +1,8 @@
 // The eight dials: their settings, what they show, and how the mouse swaps and recolours them.
 #include <qcustomplot.h>
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QLabel>
 
 #include "OnlineForm_f.h"
@@ -87,7 +89,7 @@ void TOnlineForm::showDials() {
 
 void TOnlineForm::MouseDownPribor(TA3nalogGauge* dial, Qt::MouseButton button) {
   if (button == Qt::LeftButton) {
-    m_dragPosition = dial->pos();
+    m_dragPlace = m_dialPlaces.value(dial->objectName());
     m_dragName = dial->objectName();
     m_dragging = true;
     return;
@@ -139,10 +141,33 @@ void TOnlineForm::MouseUpPribor(TA3nalogGauge* dial, Qt::MouseButton button, QPo
   TA3nalogGauge* dragged = m_dials.value(m_dragName);
   if (other != nullptr && dragged != nullptr && other->objectName() != m_dragName &&
       m_dials.value(other->objectName()) == other) {
-    dragged->move(other->pos());
-    other->move(m_dragPosition);
+    m_dialPlaces.insert(m_dragName, m_dialPlaces.value(other->objectName()));
+    m_dialPlaces.insert(other->objectName(), m_dragPlace);
+    layoutDials();
   }
   m_dragging = false;
+}
+
+void TOnlineForm::layoutDials() {
+  const double base = online_table::kDialSize;
+  const double width = 4 * 156;
+  const double height = 157 + base;
+  // In steps of 5 %: the default window keeps the designed layout exactly, and the dials'
+  // pictures are not rebuilt for every pixel of a resize.
+  const double fit = std::min(Pribor->width() / width, Pribor->height() / height);
+  const double scale = std::max(1.0, std::floor(fit * 20) / 20);
+  const bool fontChanged = std::abs(scale - m_dialScale) > 0.01;
+  m_dialScale = scale;
+  const int size = static_cast<int>(base * scale);
+  QFont font = Pribor->font();
+  if (scale > 1.0 && font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * scale);
+  for (auto it = m_dials.cbegin(); it != m_dials.cend(); ++it) {
+    const QPoint place = m_dialPlaces.value(it.key());
+    it.value()->setGeometry(static_cast<int>(place.x() * scale), static_cast<int>(place.y() * scale), size, size);
+    if (fontChanged) it.value()->setFont(font);
+  }
+  LogoI->setGeometry(static_cast<int>(468 * scale), 0, size, size);
+  if (fontChanged) LogoI->setFont(font);
 }
 
 }  // namespace zelt

@@ -253,7 +253,8 @@ void TOnlineForm::resizeEvent(QResizeEvent* event) {
   const QSize now = event->size();
   const QSize before = m_lastSize;
   m_lastSize = now;
-  if (m_adjustingSize || !before.isValid()) return;
+  // A maximised or full-screen window takes the screen's shape; the dials fit into it.
+  if (m_adjustingSize || !before.isValid() || isMaximized() || isFullScreen()) return;
   // Keep the window's proportions: a new height sets the width, else a new width the height.
   QSize wanted = now;
   if (now.height() != before.height()) {
@@ -275,6 +276,10 @@ void TOnlineForm::leaveEvent(QEvent* event) {
 }
 
 bool TOnlineForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Pribor && event->type() == QEvent::Resize) {
+    layoutDials();
+    return false;
+  }
   if (watched == Extras && event->type() == QEvent::Leave) {
     FormMouseLeave();
   } else if (event->type() == QEvent::MouseButtonPress) {

@@ -212,6 +212,9 @@ class TOnlineForm : public QWidget, public LinkObserver {
   void buildActions();
   void buildPages();
   void buildPribor();
+  // Places and sizes the dials (and their texts) for the page's size: the default layout
+  // scaled by the largest factor that fits, never below the default.
+  void layoutDials();
   void buildExtras();
   void buildAnalisator();
   QWidget* buildBottomBar();
@@ -265,6 +268,9 @@ class TOnlineForm : public QWidget, public LinkObserver {
   ToneBeeper* m_beeper = nullptr;
 
   QHash<QString, TA3nalogGauge*> m_dials;
+  // Each dial's place at the default size; the page shows them scaled to its own size.
+  QHash<QString, QPoint> m_dialPlaces;
+  double m_dialScale = 1;
   QHash<QString, DepthGraph*> m_series;
   QHash<QString, QLabel*> m_valueLabels;
   QHash<QString, TLamp*> m_lamps;
@@ -291,7 +297,7 @@ class TOnlineForm : public QWidget, public LinkObserver {
 
   // Dragging a dial onto another.
   bool m_dragging = false;
-  QPoint m_dragPosition;
+  QPoint m_dragPlace;  // the dragged dial's place at the default size
   QString m_dragName;
 
   QSize m_lastSize;

@@ -131,7 +131,9 @@ void TOnlineForm::buildPribor() {
     dial->setObjectName(qs(row.name));
     dial->setGeometry(row.left, row.top, online_table::kDialSize, online_table::kDialSize);
     m_dials.insert(dial->objectName(), dial);
+    m_dialPlaces.insert(dial->objectName(), QPoint(row.left, row.top));
   }
+  Pribor->installEventFilter(this);  // the dials grow with the page
 }
 
 void TOnlineForm::buildExtras() {

@@ -109,6 +109,7 @@ void TOnlineForm::loadState() {
   } else {
     resize(kClientSize);
   }
+  if (s.value(key("Maximized"), false).toBool()) setWindowState(windowState() | Qt::WindowMaximized);
   if (s.contains(key("Left")) && s.contains(key("Top"))) {
     restoreWindowPosition(s, kGroup, *this);
   } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -142,7 +143,8 @@ void TOnlineForm::loadState() {
     if (color.isValid()) dial(name)->setArrowColor(color);
   }
   if (stored.size() == static_cast<int>(online_table::kDials.size()) && taken.size() == stored.size()) {
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) dial(it.key())->move(it.value());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) m_dialPlaces.insert(it.key(), it.value());
+    layoutDials();
   }
   if (s.contains(key("DD/ArrowWidth")))
     dial(QStringLiteral("DD"))->setArrowWidth(s.value(key("DD/ArrowWidth")).toInt());
@@ -156,8 +158,11 @@ void TOnlineForm::loadState() {
 
 void TOnlineForm::saveState() {
   QSettings& s = m_app.settings();
-  s.setValue(key("Width"), width());
-  s.setValue(key("Height"), height());
+  // A maximised window keeps its own size for when it is restored.
+  const QSize normal = isMaximized() ? normalGeometry().size() : size();
+  s.setValue(key("Width"), normal.width());
+  s.setValue(key("Height"), normal.height());
+  s.setValue(key("Maximized"), isMaximized());
   s.setValue(key("PixelsPerInch"), logicalDpiY());
   saveWindowPosition(s, kGroup, *this);
   for (QAction* t : std::as_const(m_toggles))
@@ -169,8 +174,9 @@ void TOnlineForm::saveState() {
   for (TA3nalogGauge* d : dials()) {
     const QString name = d->objectName();
     s.setValue(key(name + QStringLiteral("/ArrowColor")), d->arrowColor().name());
-    s.setValue(key(name + QStringLiteral("/Left")), d->x());
-    s.setValue(key(name + QStringLiteral("/Top")), d->y());
+    const QPoint place = m_dialPlaces.value(name);
+    s.setValue(key(name + QStringLiteral("/Left")), place.x());
+    s.setValue(key(name + QStringLiteral("/Top")), place.y());
   }
   s.setValue(key("DD/ArrowWidth"), dial(QStringLiteral("DD"))->model().arrowWidth());
   s.setValue(key("Speed/Value"), Speed->value());

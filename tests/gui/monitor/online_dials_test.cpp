@@ -191,6 +191,43 @@ TEST(LiveWindow, ResizingKeepsTheProportions) {
   EXPECT_EQ(rig.form.width(), 960);
 }
 
+TEST(LiveWindow, TheDialsAndTheirTextsGrowWithTheWindowAndKeepTheirArrangement) {
+  QTemporaryDir dir;
+  {
+    LiveRig rig(dir.path());
+    rig.form.show();
+    const int baseFont = rig.dial("RPM").font().pointSize();
+    rig.form.resize(1268, 756);  // twice the default
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dial("RPM").width() > 250; }));
+    const int size = rig.dial("RPM").width();
+    EXPECT_EQ(rig.dial("RPM").height(), size);
+    const double scale = size / 155.0;
+    EXPECT_NEAR(rig.dial("RPM").y(), 157 * scale, 2.0);
+    EXPECT_NEAR(rig.dial("NAP").x(), 468 * scale, 2.0);
+    EXPECT_GT(rig.dial("RPM").font().pointSizeF(), baseFont * 1.5) << "the texts grow with the dial";
+    // No two dials overlap, and every dial stays on its page.
+    const QList<TA3nalogGauge*> dials = rig.form.dials();
+    for (TA3nalogGauge* a : dials) {
+      EXPECT_TRUE(rig.form.Pribor->rect().contains(a->geometry())) << a->objectName().toStdString();
+      for (TA3nalogGauge* b : dials) {
+        if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString();
+      }
+    }
+    // Dragging at the large size swaps places as at the default one; the stored places are the
+    // default size's.
+    drag(rig.dial("NAP"), rig.dial("TMP").geometry().center());
+    EXPECT_EQ(rig.dial("NAP").pos(), QPoint(0, 0));
+    EXPECT_NEAR(rig.dial("TMP").x(), 468 * scale, 2.0);
+    rig.form.saveState();
+  }
+  LiveRig rig(dir.path());
+  EXPECT_EQ(rig.dial("NAP").pos(), QPoint(0, 0));
+  EXPECT_EQ(rig.dial("TMP").pos(), QPoint(468, 0)) << "the arrangement, at the size the window comes back with";
+  rig.form.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rig.dial("TMP").width() > 250; }));
+  EXPECT_EQ(rig.dial("NAP").pos(), QPoint(0, 0));
+}
+
 TEST(LiveWindow, TheExtraWindowComesFromItsButton) {
   LiveRig rig;
   TOnlineFormAdd* add = rig.context().OnlineFormAdd;

@@ -197,6 +197,8 @@ class TUOZForm : public QWidget, public LinkObserver {
   void buildControls();
   void buildActions();
   void buildPopupMenu();
+  // Keys of the input fields and the file shortcuts (UOZForm_keys.cpp), after the history.
+  void buildFieldKeys();
   // Chart (UOZForm_chart.cpp).
   void buildChart();
   void applyBottomAxis();

@@ -1,4 +1,5 @@
 #include "maps_dialogs.h"
+#include "widgets/file_dialogs.h"
 
 #include <QFileDialog>
 #include <QLocale>
@@ -38,6 +39,7 @@ MapsDialogs standardMapsDialogs() {
   };
   d.openFileName = [](QWidget* parent, OpenFileRequest& request) {
     QFileDialog dialog(parent, request.title, request.folder);
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -57,6 +59,7 @@ MapsDialogs standardMapsDialogs() {
   };
   d.saveFileName = [](QWidget* parent, const SaveFileRequest& request) {
     QFileDialog dialog(parent, request.title, request.folder);
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.filters);

@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include "widgets/file_dialogs.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -51,11 +51,11 @@ TAnalysisForm::TAnalysisForm(AppContext& app, QWidget* parent) : QWidget(parent,
   setObjectName(QStringLiteral("TAnalysisForm"));
   setWindowTitle(tr8(analysis_text::kTitle));
   chooseLogs = [](QWidget* parent) {
-    return QFileDialog::getOpenFileNames(parent, tr8(analysis_text::kOpenDialogTitle), QString(),
+    return openFileNames(parent, tr8(analysis_text::kOpenDialogTitle), QString(),
                                          tr8(analysis_text::kLogFilter));
   };
   chooseCsvFile = [](QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, tr8(analysis_text::kCsvDialogTitle), QString(),
+    return saveFileName(parent, tr8(analysis_text::kCsvDialogTitle), QString(),
                                         tr8(analysis_text::kCsvFilter));
   };
   buildControls();

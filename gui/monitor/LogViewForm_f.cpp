@@ -6,7 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
+#include "widgets/file_dialogs.h"
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,7 +52,7 @@ TLogViewForm::TLogViewForm(AppContext& app, QWidget* parent) : QWidget(parent, Q
   setObjectName(QStringLiteral("TLogViewForm"));
   setWindowTitle(sv(kLogViewWindowTitle));
   chooseLogs = [](QWidget* parent) {
-    return QFileDialog::getOpenFileNames(parent, tr8(log_view_text::kOpenDialogTitle), QString(),
+    return openFileNames(parent, tr8(log_view_text::kOpenDialogTitle), QString(),
                                          tr8(log_view_text::kLogFilter));
   };
   m_refresh.setSingleShot(true);

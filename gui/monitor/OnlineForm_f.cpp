@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QFileDialog>
+#include "widgets/file_dialogs.h"
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -57,10 +57,10 @@ TOnlineForm::TOnlineForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   };
   showMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
   chooseOpenFile = [this](const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(this, title, m_openDir, filter);
+    return openFileName(this, title, m_openDir, filter);
   };
   chooseSaveFile = [this](const QString& title, const QString& filter) {
-    return QFileDialog::getSaveFileName(this, title, m_saveDir, filter);
+    return saveFileName(this, title, m_saveDir, filter);
   };
   m_playTimer.setSingleShot(true);
   connect(&m_playTimer, &QTimer::timeout, this, &TOnlineForm::playStepNow);

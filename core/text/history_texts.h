@@ -8,6 +8,7 @@ namespace zelt::text {
 
 // Step descriptions; the details follow them.
 inline constexpr std::string_view kStepPointShift = "Сдвиг кривой ";
+inline constexpr std::string_view kStepOnePoint = "Точка ";
 inline constexpr std::string_view kStepLoadCurve = ", расход ";
 inline constexpr std::string_view kStepDegrees = "°";
 inline constexpr std::string_view kStepMilliseconds = " мс";

@@ -256,6 +256,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   TUOZTableForm* m_table = nullptr;
   QWidget* m_historyWindow = nullptr;
   std::optional<double> m_pointBefore;  // the value of the point a drag or key press moves
+  std::vector<double> m_curveBefore;    // the shown curve before it
   MapEditor m_editor;
   std::vector<QCPItemText*> m_valueMarks;
   QColor m_liveColour = Qt::red;

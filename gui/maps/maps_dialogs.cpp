@@ -39,7 +39,7 @@ QString withPathBreaks(const QString& text) {
 }
 
 char systemDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
+  const QString point = QLocale().decimalPoint();
   const char c = point.isEmpty() ? '.' : point.at(0).toLatin1();
   return c != 0 ? c : '.';
 }

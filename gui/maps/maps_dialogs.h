@@ -54,7 +54,8 @@ struct MapsDialogs {
 // of its line (folder names may hold spaces).
 [[nodiscard]] QString withPathBreaks(const QString& text);
 
-// The system's decimal separator, for numbers the core formats.
+// The program's decimal separator (its default locale is Russian whatever the environment),
+// for numbers the core formats.
 [[nodiscard]] char systemDecimalSeparator();
 
 inline QString mapsText(std::string_view text) {

@@ -199,7 +199,7 @@ void TOnlineForm::showVehicleSpeed(const TelemetryRecord& record) {
   VehicleSpeed->setVisible(shown);
   if (!shown) return;
   const QString text = QString::fromUtf8(texts::kVehicleSpeed) + QLatin1Char(' ') +
-                       QLocale::system().toString(static_cast<double>(record.vehicleSpeed), 'f', 1) +
+                       QLocale().toString(static_cast<double>(record.vehicleSpeed), 'f', 1) +
                        QString::fromUtf8(texts::kKmh);
   if (VehicleSpeed->text() != text) VehicleSpeed->setText(text);
 }

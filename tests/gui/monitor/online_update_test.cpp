@@ -332,7 +332,7 @@ TEST(LiveUpdate, TheVehicleSpeedIsShownWhileTheSpeedComesFromGps) {
   rig.setOptions([](DisplayOptions& o) { o.gpsOn = true; });
   rig.show(r);
   EXPECT_FALSE(rig.form.VehicleSpeed->isHidden());
-  const QString expected = QStringLiteral("Скорость: ") + QLocale::system().toString(41.5, 'f', 1) +
+  const QString expected = QStringLiteral("Скорость: ") + QLocale().toString(41.5, 'f', 1) +
                            QStringLiteral(" км/ч");
   EXPECT_EQ(rig.form.VehicleSpeed->text(), expected);
 }

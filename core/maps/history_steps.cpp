@@ -40,7 +40,8 @@ std::string pointShiftStep(int characteristic, int loadCurve, double shift, char
 }
 
 std::string onePointStep(int characteristic, int loadCurve, double x, double shift, char decimalSeparator) {
-  std::string step = std::string(text::kStepOnePoint) + curveName(characteristic, loadCurve) + ", " + wholeNumber(x);
+  std::string step =
+      std::string(text::kStepOnePoint) + curveName(characteristic, loadCurve) + ", " + wholeNumber(x);
   if (characteristicOverRpm(characteristic)) step += text::kStepRpm;
   return step + ": " + signedDecimal(shift, decimalSeparator) + unitOf(characteristic);
 }

@@ -188,8 +188,9 @@ std::string paramFieldInputNote(ParamField field, double typed, char decimalSepa
   const double stored = paramFieldStoredValue(field, clamped);
   std::string note;
   if (clamped != typed) {
-    const std::string range = std::string(text::kRangeFrom) + formatWith(info.min, info.decimals, decimalSeparator) +
-                              std::string(text::kRangeTo) + formatWith(info.max, info.decimals, decimalSeparator);
+    const std::string range =
+        std::string(text::kRangeFrom) + formatWith(info.min, info.decimals, decimalSeparator) +
+        std::string(text::kRangeTo) + formatWith(info.max, info.decimals, decimalSeparator);
     note = texts::withArgs(text::kClippedNote, {formatWith(typed, info.decimals, decimalSeparator), range,
                                                 formatWith(clamped, info.decimals, decimalSeparator)});
   }

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <span>
 
+#include "io/qt_serial_port.h"
 #include "link/firmware_image.h"
 #include "link/settings_options.h"
-#include "io/qt_serial_port.h"
 #include "port_setup_dialog.h"
 #include "settings_captions.h"
 #include "shell/MainForm_f.h"

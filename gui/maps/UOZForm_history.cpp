@@ -88,7 +88,8 @@ void TUOZForm::buildHistory() {
       view->setEmptyLabel(mapsText(text::kHistoryStart));
       view->setItemDelegate(new UndoneStepsDelegate(m_history->stack(), view));
       // The delegate reads the stack's position: the rows repaint as it moves.
-      connect(&m_history->stack(), &QUndoStack::indexChanged, view->viewport(), qOverload<>(&QWidget::update));
+      connect(&m_history->stack(), &QUndoStack::indexChanged, view->viewport(),
+              qOverload<>(&QWidget::update));
       auto* layout = new QVBoxLayout(m_historyWindow);
       layout->setContentsMargins(2, 2, 2, 2);
       layout->addWidget(view);
@@ -166,11 +167,12 @@ void TUOZForm::finishPointStep() {
   for (int i = 0; i < m_editor.pointCount() && i < static_cast<int>(m_curveBefore.size()); ++i) {
     if (m_editor.value(i) != m_curveBefore[static_cast<std::size_t>(i)]) moved.push_back(i);
   }
-  const std::string text =
-      moved.size() == 1 ? onePointStep(c, m_editor.loadCurve(), m_editor.gridValue(moved.front()),
-                                       m_editor.value(moved.front()) - m_curveBefore[static_cast<std::size_t>(moved.front())],
-                                       systemDecimalSeparator())
-                        : pointShiftStep(c, m_editor.loadCurve(), shift, systemDecimalSeparator());
+  const std::string text = moved.size() == 1
+                               ? onePointStep(c, m_editor.loadCurve(), m_editor.gridValue(moved.front()),
+                                              m_editor.value(moved.front()) -
+                                                  m_curveBefore[static_cast<std::size_t>(moved.front())],
+                                              systemDecimalSeparator())
+                               : pointShiftStep(c, m_editor.loadCurve(), shift, systemDecimalSeparator());
   m_history->record(QString::fromStdString(text));
 }
 

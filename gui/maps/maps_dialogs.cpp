@@ -1,5 +1,4 @@
 #include "maps_dialogs.h"
-#include "widgets/file_dialogs.h"
 
 #include <QFileDialog>
 #include <QLocale>
@@ -7,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "text/maps_texts.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 

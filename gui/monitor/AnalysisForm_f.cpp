@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include "widgets/file_dialogs.h"
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +25,7 @@
 #include "maps/UOZForm_f.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 namespace {
@@ -53,11 +53,11 @@ TAnalysisForm::TAnalysisForm(AppContext& app, QWidget* parent) : QWidget(parent,
   setWindowTitle(tr8(analysis_text::kTitle));
   chooseLogs = [](QWidget* parent) {
     return openFileNames(parent, tr8(analysis_text::kOpenDialogTitle), QString(),
-                                         tr8(analysis_text::kLogFilter));
+                         tr8(analysis_text::kLogFilter));
   };
   chooseCsvFile = [](QWidget* parent) {
     return saveFileName(parent, tr8(analysis_text::kCsvDialogTitle), QString(),
-                                        tr8(analysis_text::kCsvFilter));
+                        tr8(analysis_text::kCsvFilter));
   };
   buildControls();
   connect(AddLogs, &QPushButton::clicked, this, [this] { addLogs(chooseLogs(this), false); });

@@ -30,7 +30,8 @@ QTableWidgetItem* textItem(const QString& text) {
 // "-0.0").
 QString fixed(double value, int decimals) {
   QString text = QString::number(value, 'f', decimals);
-  if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 - (decimals > 0 ? 1 : 0)) {
+  if (text.startsWith(QLatin1Char('-')) &&
+      text.count(QLatin1Char('0')) == text.size() - 1 - (decimals > 0 ? 1 : 0)) {
     text.remove(0, 1);
   }
   return text;

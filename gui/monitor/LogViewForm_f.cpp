@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include "widgets/file_dialogs.h"
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
 #include "text/log_view_texts.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 namespace {
@@ -53,7 +53,7 @@ TLogViewForm::TLogViewForm(AppContext& app, QWidget* parent) : QWidget(parent, Q
   setWindowTitle(sv(kLogViewWindowTitle));
   chooseLogs = [](QWidget* parent) {
     return openFileNames(parent, tr8(log_view_text::kOpenDialogTitle), QString(),
-                                         tr8(log_view_text::kLogFilter));
+                         tr8(log_view_text::kLogFilter));
   };
   m_refresh.setSingleShot(true);
   m_refresh.setInterval(0);

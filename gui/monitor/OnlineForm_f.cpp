@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include "widgets/file_dialogs.h"
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,6 +24,7 @@
 #include "text/gps_texts.h"
 #include "tone_beeper.h"
 #include "widgets/VDevice.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 

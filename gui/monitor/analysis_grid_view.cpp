@@ -155,13 +155,15 @@ void CellGridView::paintEvent(QPaintEvent*) {
     p.translate(area.left() + (pt + 0.5) * w, area.bottom() + 4);
     p.rotate(-90);
     p.drawText(QRectF(-(kBottomMargin - kTitleBand) + 6, -w / 2, kBottomMargin - kTitleBand - 6, w),
-               Qt::AlignRight | Qt::AlignVCenter, QString::number(grid[static_cast<std::size_t>(pt)], 'f', 0));
+               Qt::AlignRight | Qt::AlignVCenter,
+               QString::number(grid[static_cast<std::size_t>(pt)], 'f', 0));
     p.restore();
   }
   // The axis titles: across under the rpm labels, up beside the load curve numbers.
   const QStringList titles = axisTitles();
   p.setFont(font());
-  p.drawText(QRectF(area.left(), height() - kTitleBand, area.width(), kTitleBand), Qt::AlignCenter, titles[0]);
+  p.drawText(QRectF(area.left(), height() - kTitleBand, area.width(), kTitleBand), Qt::AlignCenter,
+             titles[0]);
   p.save();
   p.translate(0, area.bottom());
   p.rotate(-90);

@@ -7,11 +7,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QLocale>
 #include <QStatusBar>
 #include <QToolTip>
 
@@ -379,7 +379,8 @@ void TParamsForm::saveScreenshots(const QString& folder) {
 // without a box to click away.
 void TParamsForm::showInputNote(ParamField field, double typed) {
   const QString decimal = QLocale().decimalPoint();
-  const char separator = decimal.size() == 1 && decimal.at(0).unicode() < 0x80 ? decimal.at(0).toLatin1() : ',';
+  const char separator =
+      decimal.size() == 1 && decimal.at(0).unicode() < 0x80 ? decimal.at(0).toLatin1() : ',';
   const QString note = QString::fromStdString(paramFieldInputNote(field, typed, separator));
   if (note.isEmpty()) return;
   StatusBar->showMessage(note, shell_text::kStatusMessageMs);

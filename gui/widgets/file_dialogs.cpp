@@ -54,7 +54,8 @@ void prepareFileDialog(QFileDialog& dialog) {
     QHeaderView* header = tree->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < 4; ++column) header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    for (int column = 1; column < 4; ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
 }
 
@@ -74,7 +75,8 @@ QString openFileName(QWidget* parent, const QString& title, const QString& folde
   return dialog->selectedFiles().constFirst();
 }
 
-QStringList openFileNames(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+QStringList openFileNames(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter) {
   std::unique_ptr<QFileDialog> dialog(makeDialog(parent, title, folder, filter));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFiles);

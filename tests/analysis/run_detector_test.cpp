@@ -221,8 +221,9 @@ TEST(RunComparison, BestAndMedianSideBySideWithTheDifferenceAndTooFewRunsSaid) {
   EXPECT_EQ(comparisonVerdict(rows[0]), "нет заездов для сравнения");
 
   const auto slower = compareRuns({run(0, 60, 5)}, {run(0, 60, 5.25)});
-  EXPECT_EQ(comparisonVerdict(slower[0]),
-            "после изменения карты медленнее на 0.25 с (мало заездов, нужно не меньше трёх с каждой стороны)");
+  EXPECT_EQ(
+      comparisonVerdict(slower[0]),
+      "после изменения карты медленнее на 0.25 с (мало заездов, нужно не меньше трёх с каждой стороны)");
 }
 
 TEST(RunComparison, MedianOfAnEvenCountIsTheMeanOfTheMiddleTwo) {

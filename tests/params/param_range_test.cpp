@@ -185,7 +185,8 @@ TEST(ParamInputNotes, ACroppedValueNamesTheRangeAndASpeedSaysWhatItsPeriodCodeGi
   for (const Case& c : cases) {
     EXPECT_EQ(paramFieldInputNote(c.field, c.typed), c.note) << c.typed;
   }
-  EXPECT_EQ(paramFieldInputNote(ParamField::Oktan, -50, '.'), "-50.0 вне пределов (от -16.0 до 16.0): взято -16.0");
+  EXPECT_EQ(paramFieldInputNote(ParamField::Oktan, -50, '.'),
+            "-50.0 вне пределов (от -16.0 до 16.0): взято -16.0");
 }
 
 }  // namespace

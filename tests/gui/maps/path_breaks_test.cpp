@@ -30,13 +30,16 @@ TEST(PathBreaks, OnlyTheSlashesOfPathsAllowABreak) {
 }
 
 TEST(PathBreaks, ANarrowBoxWrapsTheBackupPathBetweenFoldersOnly) {
-  const QString path = QStringLiteral("/home/ivan/.local/share/Zelt Tirel/backups/curves_C0FFEE42_20261213_194055.zfd");
+  const QString path =
+      QStringLiteral("/home/ivan/.local/share/Zelt Tirel/backups/curves_C0FFEE42_20261213_194055.zfd");
   const QString text = withPathBreaks(QStringLiteral("Калибровки сохранены в файле: ") + path);
   QTextLayout layout(text, QGuiApplication::font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
-  const int width = QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral("curves_C0FFEE42_20261213_194055.zfd")) + 4;
+  const int width = QFontMetrics(QGuiApplication::font())
+                        .horizontalAdvance(QStringLiteral("curves_C0FFEE42_20261213_194055.zfd")) +
+                    4;
   layout.beginLayout();
   QStringList lines;
   for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -51,7 +54,8 @@ TEST(PathBreaks, ANarrowBoxWrapsTheBackupPathBetweenFoldersOnly) {
     const bool atSpace = line.endsWith(QLatin1Char(' '));
     EXPECT_TRUE(atFolder || atSpace) << line.toStdString();
   }
-  EXPECT_EQ(QString(lines.join(QString())).remove(kZeroWidthSpace), QStringLiteral("Калибровки сохранены в файле: ") + path);
+  EXPECT_EQ(QString(lines.join(QString())).remove(kZeroWidthSpace),
+            QStringLiteral("Калибровки сохранены в файле: ") + path);
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ TEST_F(MapHistoryWindow, DragBulkAndLoadUndoToTheExactBytesAndRedoToTheAfterStat
   EXPECT_EQ(curves().value(1, 0), 2.5 + 1 + 2);
   selectiveLoad();
   EXPECT_EQ(curves().value(40, 3), 33.0);
-  ASSERT_EQ(stepTexts(),
-            (QStringList{pointStep(1221, "+29#5"), "Изменить на +2°: Бензин 1", "Загрузка из файла car.zfd"}));
+  ASSERT_EQ(stepTexts(), (QStringList{pointStep(1221, "+29#5"), "Изменить на +2°: Бензин 1",
+                                      "Загрузка из файла car.zfd"}));
   const Bytes after = curves().curveArrayImage();
 
   for (int k = 0; k < 3; ++k) form->UndoA->trigger();
@@ -175,8 +175,9 @@ TEST_F(MapHistoryWindow, AStepThatMovesAStretchNamesTheCurveAndTheListGreysWhatW
     delegate->initStyleOption(&option, view->model()->index(row, 0));
     const bool undone = row >= 5;
     EXPECT_EQ(option.font.italic(), undone) << row;
-    EXPECT_EQ(option.palette.color(QPalette::Text) == view->palette().color(QPalette::Disabled, QPalette::Text),
-              undone)
+    EXPECT_EQ(
+        option.palette.color(QPalette::Text) == view->palette().color(QPalette::Disabled, QPalette::Text),
+        undone)
         << row;
   }
 }

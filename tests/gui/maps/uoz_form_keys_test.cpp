@@ -84,7 +84,7 @@ TEST_F(MapWindowKeys, TypingInTheLoadCurveFieldIsTakenBackThereBeforeTheMapsHist
   QTest::keyClicks(edit, QStringLiteral("4"));
   EXPECT_EQ(form->RashNum->value(), 4);
   QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(form->RashNum->value(), 1);  // the typing went back
+  EXPECT_EQ(form->RashNum->value(), 1);   // the typing went back
   EXPECT_EQ(curves().value(0, 4), 20.5);  // the map step is still there
 }
 

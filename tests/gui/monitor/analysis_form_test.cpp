@@ -3,10 +3,10 @@
 #include <qcustomplot.h>
 #include <QAction>
 #include <QComboBox>
-#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,7 +201,8 @@ TEST(LogAnalysisWindow, RunsAndComparisonSpeakRussianAndSayWhichSideIsFaster) {
   ASSERT_TRUE(finished.wait(20000));
   // The grid names its axes and shows what its colours mean: the time of the busiest cell at
   // the top of the scale, nothing at its foot.
-  EXPECT_EQ(window->Grid->axisTitles(), (QStringList{QStringLiteral("Обороты, об/мин"), QStringLiteral("Расход")}));
+  EXPECT_EQ(window->Grid->axisTitles(),
+            (QStringList{QStringLiteral("Обороты, об/мин"), QStringLiteral("Расход")}));
   const QStringList legend = window->Grid->legendLabels();
   ASSERT_EQ(legend.size(), 2);
   EXPECT_GT(legend[0].toDouble(), 0);
@@ -216,14 +217,14 @@ TEST(LogAnalysisWindow, RunsAndComparisonSpeakRussianAndSayWhichSideIsFaster) {
     EXPECT_TRUE(window->Runs->item(row, 2)->text().endsWith(QStringLiteral(" км/ч")));
   }
   ASSERT_GE(window->Comparison->rowCount(), 2);
-  EXPECT_TRUE(window->Comparison->item(1, 9)->text().startsWith(QStringLiteral("после изменения карты быстрее на")))
+  EXPECT_TRUE(
+      window->Comparison->item(1, 9)->text().startsWith(QStringLiteral("после изменения карты быстрее на")))
       << window->Comparison->item(1, 9)->text().toStdString();
   for (QTableWidget* table : {window->Runs, window->Comparison, window->Deviations})
     for (int row = 0; row < table->rowCount(); ++row)
       for (int column = 0; column < table->columnCount(); ++column)
         if (const QTableWidgetItem* item = table->item(row, column)) {
-          EXPECT_FALSE(item->text().startsWith(QStringLiteral("-0")) &&
-                       item->text().toDouble() == 0)
+          EXPECT_FALSE(item->text().startsWith(QStringLiteral("-0")) && item->text().toDouble() == 0)
               << item->text().toStdString();
         }
   window->close();

@@ -50,7 +50,8 @@ TEST(FileDialogs, SizesDatesAndFoldersAreRussianWhateverTheSystemLocaleAndTheCol
   EXPECT_TRUE(size.startsWith(QStringLiteral("3,0"))) << size.toStdString();
   EXPECT_EQ(cell(QStringLiteral("logs"), 2), QStringLiteral("Папка"));
   const QString date = cell(QStringLiteral("car.zfd"), 3);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d$")).match(date).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d$")).match(date).hasMatch())
       << date.toStdString();
 
   EXPECT_GE(dialog.width(), 800);

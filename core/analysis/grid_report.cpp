@@ -79,8 +79,9 @@ std::string cellReadout(const CellGrid& grid, const CellIndex& cell) {
   text += ", УОЗ " + analysisNumber(s.meanAdvance(), 1) + " ± " + analysisNumber(s.advanceSpread(), 1) + "°";
   if (s.hasMapValue()) {
     const double d = s.meanDeviation();
-    text += ", по карте " + analysisNumber(s.meanMapValue(), 1) + "° (" + (d > 0 ? "+" : "") +
-            analysisNumber(d, 1) + "°)";
+    const std::string shown = analysisNumber(d, 1);
+    text += ", по карте " + analysisNumber(s.meanMapValue(), 1) + "° (" + (d > 0 && shown != "0" ? "+" : "") +
+            shown + "°)";
   }
   text += ", ОЖ " + analysisNumber(s.meanCoolant(), 0) + " °C";
   text += ", ограничение УОЗ " + percent(s.advanceLimitedShare());

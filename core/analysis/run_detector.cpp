@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/analysis_texts.h"
+
 namespace zelt {
 namespace {
 
@@ -42,6 +44,11 @@ double crossing(double t0, double v0, double t1, double v1, double threshold) {
 std::string RunKind::name() const {
   std::string text = number(from) + "-" + number(to);
   return source == RunSource::EngineSpeed ? text + " rpm" : text;
+}
+
+std::string RunKind::caption() const {
+  return number(from) + "-" + number(to) +
+         std::string(source == RunSource::EngineSpeed ? kRunRpmUnit : kRunSpeedUnit);
 }
 
 const std::vector<RunKind>& defaultRunKinds() {

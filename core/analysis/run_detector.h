@@ -19,6 +19,8 @@ struct RunKind {
   double to = 0;
   // "0-100", "60-100", "2000-5000 rpm".
   [[nodiscard]] std::string name() const;
+  // As the windows show it, with the unit: "0-100 км/ч", "2000-5000 об/мин".
+  [[nodiscard]] std::string caption() const;
   bool operator==(const RunKind&) const = default;
 };
 

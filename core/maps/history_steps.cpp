@@ -39,6 +39,13 @@ std::string pointShiftStep(int characteristic, int loadCurve, double shift, char
          signedDecimal(shift, decimalSeparator) + unitOf(characteristic);
 }
 
+std::string onePointStep(int characteristic, int loadCurve, double x, double shift, char decimalSeparator) {
+  std::string step =
+      std::string(text::kStepOnePoint) + curveName(characteristic, loadCurve) + ", " + wholeNumber(x);
+  if (characteristicOverRpm(characteristic)) step += text::kStepRpm;
+  return step + ": " + signedDecimal(shift, decimalSeparator) + unitOf(characteristic);
+}
+
 std::string changeByStep(int characteristic, double value, char decimalSeparator) {
   return std::string(text::kStepChangeBy) + signedDecimal(value, decimalSeparator) + unitOf(characteristic) +
          ": " + characteristicName(characteristic);

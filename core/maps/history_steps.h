@@ -15,6 +15,10 @@ namespace zelt {
 // A point set by keys or by a drag: the shift of the selected point, in degrees (ms for dwell).
 [[nodiscard]] std::string pointShiftStep(int characteristic, int loadCurve, double shift,
                                          char decimalSeparator);
+// One point set by keys or by a drag, named with its place on the grid:
+// "Точка Бензин 1, расход 5, 1221 об/мин: +0,5°".
+[[nodiscard]] std::string onePointStep(int characteristic, int loadCurve, double x, double shift,
+                                       char decimalSeparator);
 // "Изменить на +2°: Бензин 1", "Установить на 20°: Бензин 1".
 [[nodiscard]] std::string changeByStep(int characteristic, double value, char decimalSeparator);
 [[nodiscard]] std::string setToStep(int characteristic, double value, char decimalSeparator);

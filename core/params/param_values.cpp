@@ -7,6 +7,7 @@
 #include "params/encodings.h"
 
 #include "text/params_texts.h"
+#include "text/text_args.h"
 
 namespace zelt {
 
@@ -168,6 +169,36 @@ std::string outOfRangeQuestion(const ParamValues& values, const std::vector<Para
 double paramFieldStoredValue(ParamField field, double value) {
   if (!isSpeedField(field) || !std::isfinite(value)) return value;
   return static_cast<double>(periodCodeToRpm(periodCode(value)));
+}
+
+namespace {
+std::string formatWith(double value, int decimals, char separator) {
+  std::string out = formatValue(value, decimals);
+  for (char& c : out) {
+    if (c == '.' || c == ',') c = separator;  // whatever the C locale gave
+  }
+  return out;
+}
+}  // namespace
+
+std::string paramFieldInputNote(ParamField field, double typed, char decimalSeparator) {
+  if (!std::isfinite(typed)) return {};
+  const ParamFieldInfo& info = paramFieldInfo(field);
+  const double clamped = std::clamp(typed, info.min, info.max);
+  const double stored = paramFieldStoredValue(field, clamped);
+  std::string note;
+  if (clamped != typed) {
+    const std::string range =
+        std::string(text::kRangeFrom) + formatWith(info.min, info.decimals, decimalSeparator) +
+        std::string(text::kRangeTo) + formatWith(info.max, info.decimals, decimalSeparator);
+    note = texts::withArgs(text::kClippedNote, {formatWith(typed, info.decimals, decimalSeparator), range,
+                                                formatWith(clamped, info.decimals, decimalSeparator)});
+  }
+  if (stored != clamped) {
+    if (!note.empty()) note += text::kNotesJoin;
+    note += texts::withArgs(text::kPeriodCodeNote, {formatWith(stored, 0, decimalSeparator)});
+  }
+  return note;
 }
 
 }  // namespace zelt

@@ -119,4 +119,10 @@ void setParamFieldValue(ParamValues& values, ParamField field, double value);
 // the value unchanged.
 [[nodiscard]] double paramFieldStoredValue(ParamField field, double value);
 
+// What the parameters window says when a typed value is not what will be stored: the range when
+// the value was cropped to it, and what a speed reads back as through its period code (6200 rpm
+// will be 6203). Empty when the value is kept as typed. Numbers are written with the field's
+// decimals and `decimalSeparator`.
+[[nodiscard]] std::string paramFieldInputNote(ParamField field, double typed, char decimalSeparator = ',');
+
 }  // namespace zelt

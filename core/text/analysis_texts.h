@@ -12,9 +12,13 @@ inline constexpr std::string_view kAnalysisButtonText = "Анализ журна
 // Comparison of runs before and after a change of the map.
 inline constexpr std::string_view kNoRunsToCompareText = "нет заездов для сравнения";
 inline constexpr std::string_view kTooFewRunsText = "мало заездов, нужно не меньше трёх с каждой стороны";
-inline constexpr std::string_view kFasterText = "быстрее на";
-inline constexpr std::string_view kSlowerText = "медленнее на";
+inline constexpr std::string_view kFasterText = "после изменения карты быстрее на";
+inline constexpr std::string_view kSlowerText = "после изменения карты медленнее на";
 inline constexpr std::string_view kSameTimeText = "без изменений";
+
+// Units of the run kinds as the windows show them.
+inline constexpr std::string_view kRunSpeedUnit = " км/ч";
+inline constexpr std::string_view kRunRpmUnit = " об/мин";
 
 // Places the engine is counted in apart from the grid.
 inline constexpr std::string_view kStoppedText = "Стоп";

@@ -8,6 +8,7 @@ namespace zelt::text {
 
 // Step descriptions; the details follow them.
 inline constexpr std::string_view kStepPointShift = "Сдвиг кривой ";
+inline constexpr std::string_view kStepOnePoint = "Точка ";
 inline constexpr std::string_view kStepLoadCurve = ", расход ";
 inline constexpr std::string_view kStepDegrees = "°";
 inline constexpr std::string_view kStepMilliseconds = " мс";
@@ -59,7 +60,7 @@ inline constexpr std::string_view kCompareEqual = "Карты совпадают
 inline constexpr std::string_view kCompareColumnPoint = "Точка";
 inline constexpr std::string_view kCompareColumnOurs = "Эта карта";
 inline constexpr std::string_view kCompareColumnTheirs = "Другая";
-inline constexpr std::string_view kCompareColumnDifference = "Разница";
+inline constexpr std::string_view kCompareColumnDifference = "Разница (другая − эта)";
 inline constexpr std::string_view kCompareParams = "Параметры";
 inline constexpr std::string_view kCompareTakePoint = "Взять точку";
 inline constexpr std::string_view kCompareTakeCurve = "Взять кривую";

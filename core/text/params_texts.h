@@ -88,6 +88,11 @@ inline constexpr std::string_view kOutOfRangeQuestionHead =
 inline constexpr std::string_view kOutOfRangeQuestionTail =
     "Записать параметры? Чтобы исправить значение, измените поле: оно будет ограничено пределами.";
 
+// What the parameters window says when a typed value is not what will be stored.
+inline constexpr std::string_view kClippedNote = "%1 вне пределов (%2): взято %3";
+inline constexpr std::string_view kPeriodCodeNote = "будет %1 об/мин: блок хранит период";
+inline constexpr std::string_view kNotesJoin = "; ";
+
 // The extra parameters window has no cancel: every way of closing stores.
 inline constexpr std::string_view kOptionsAddStoreNote =
     "Значения запоминаются при любом закрытии окна, в том числе клавишей Esc, и уходят в блок "

@@ -10,6 +10,9 @@ inline constexpr const char* kUnknownError = "неизвестная ошибк�
 // Status lines: an action that finished without anything else to show. A message stays this
 // long, in milliseconds.
 inline constexpr int kStatusMessageMs = 15000;
+
+// The type column of the file dialogs for a folder.
+inline constexpr const char* kFileTypeFolder = "Папка";
 inline constexpr const char* kCurvesWritten = "Калибровки записаны в блок.";
 inline constexpr const char* kParamsWritten = "Параметры записаны в блок.";
 // The CSV file's name and the number of records follow.

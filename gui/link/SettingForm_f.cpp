@@ -10,14 +10,15 @@
 #include <algorithm>
 #include <span>
 
+#include "io/qt_serial_port.h"
 #include "link/firmware_image.h"
 #include "link/settings_options.h"
-#include "io/qt_serial_port.h"
 #include "port_setup_dialog.h"
 #include "settings_captions.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
 #include "text/link_texts.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 namespace {
@@ -47,6 +48,7 @@ TSettingForm::TSettingForm(AppContext& app, QWidget* parent) : QWidget(parent), 
   };
   chooseFirmwareFile = [this] {
     QFileDialog dialog(this);
+    prepareFileDialog(dialog);
     dialog.setNameFilter(tr8(captions::kFirmwareFilter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

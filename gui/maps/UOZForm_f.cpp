@@ -40,6 +40,7 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
   buildPopupMenu();
   buildChart();
   buildHistory();
+  buildFieldKeys();
   bindSync();
   m_liveReplotTimer.setSingleShot(true);
   m_liveReplotTimer.setInterval(40);

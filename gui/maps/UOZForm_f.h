@@ -203,6 +203,8 @@ class TUOZForm : public QWidget, public LinkObserver {
   void buildControls();
   void buildActions();
   void buildPopupMenu();
+  // Keys of the input fields and the file shortcuts (UOZForm_keys.cpp), after the history.
+  void buildFieldKeys();
   // Chart (UOZForm_chart.cpp).
   void buildChart();
   void applyBottomAxis();
@@ -260,6 +262,7 @@ class TUOZForm : public QWidget, public LinkObserver {
   TUOZTableForm* m_table = nullptr;
   QWidget* m_historyWindow = nullptr;
   std::optional<double> m_pointBefore;  // the value of the point a drag or key press moves
+  std::vector<double> m_curveBefore;    // the shown curve before it
   MapEditor m_editor;
   std::vector<QCPItemText*> m_valueMarks;
   QColor m_liveColour = Qt::red;

@@ -19,6 +19,7 @@
 #include "CompareForm_f.h"
 #include "UOZForm_f.h"
 #include "UOZHistory.h"
+#include "history_view_delegate.h"
 #include "maps/history_steps.h"
 #include "maps_captions.h"
 #include "params/ParamsForm_f.h"
@@ -89,6 +90,10 @@ void TUOZForm::buildHistory() {
       auto* view = new QUndoView(&m_history->stack(), m_historyWindow);
       view->setObjectName(QStringLiteral("HistoryView"));
       view->setEmptyLabel(mapsText(text::kHistoryStart));
+      view->setItemDelegate(new UndoneStepsDelegate(m_history->stack(), view));
+      // The delegate reads the stack's position: the rows repaint as it moves.
+      connect(&m_history->stack(), &QUndoStack::indexChanged, view->viewport(),
+              qOverload<>(&QWidget::update));
       auto* layout = new QVBoxLayout(m_historyWindow);
       layout->setContentsMargins(2, 2, 2, 2);
       layout->addWidget(view);
@@ -150,6 +155,8 @@ void TUOZForm::startPointStep(std::optional<int> hit) {
   }
   m_history->begin();
   m_pointBefore = m_editor.value(*hit);
+  m_curveBefore.clear();
+  for (int i = 0; i < m_editor.pointCount(); ++i) m_curveBefore.push_back(m_editor.value(i));
 }
 
 void TUOZForm::finishPointStep() {
@@ -159,8 +166,18 @@ void TUOZForm::finishPointStep() {
   const double shift = m_editor.value(m_editor.selectedPoint()) - *m_pointBefore;
   m_pointBefore.reset();
   const int c = m_editor.characteristic();
-  m_history->record(
-      QString::fromStdString(pointShiftStep(c, m_editor.loadCurve(), shift, systemDecimalSeparator())));
+  // A step that moved one point names it; one that moved a stretch names the curve.
+  std::vector<int> moved;
+  for (int i = 0; i < m_editor.pointCount() && i < static_cast<int>(m_curveBefore.size()); ++i) {
+    if (m_editor.value(i) != m_curveBefore[static_cast<std::size_t>(i)]) moved.push_back(i);
+  }
+  const std::string text = moved.size() == 1
+                               ? onePointStep(c, m_editor.loadCurve(), m_editor.gridValue(moved.front()),
+                                              m_editor.value(moved.front()) -
+                                                  m_curveBefore[static_cast<std::size_t>(moved.front())],
+                                              systemDecimalSeparator())
+                               : pointShiftStep(c, m_editor.loadCurve(), shift, systemDecimalSeparator());
+  m_history->record(QString::fromStdString(text));
 }
 
 void TUOZForm::updateCompareSeries() {

@@ -4,8 +4,10 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "text/maps_texts.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 
@@ -19,8 +21,26 @@ QStringList qtNameFilters(std::string_view vclFilter) {
   return filters;
 }
 
+QString withPathBreaks(const QString& text) {
+  static const QRegularExpression path(QStringLiteral("(^|\\s|\\()(~?/[^\\n]*)"));
+  QString out;
+  qsizetype done = 0;
+  auto match = path.globalMatch(text);
+  while (match.hasNext()) {
+    const QRegularExpressionMatch m = match.next();
+    const qsizetype start = m.capturedStart(2);
+    out += text.mid(done, start - done);
+    QString word = m.captured(2);
+    word.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    out += word;
+    done = m.capturedEnd(2);
+  }
+  out += text.mid(done);
+  return out;
+}
+
 char systemDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
+  const QString point = QLocale().decimalPoint();
   const char c = point.isEmpty() ? '.' : point.at(0).toLatin1();
   return c != 0 ? c : '.';
 }
@@ -28,17 +48,18 @@ char systemDecimalSeparator() {
 MapsDialogs standardMapsDialogs() {
   MapsDialogs d;
   d.ask = [details = d.details](QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Question, mapsText(kMapsQuestionTitle), text,
+    QMessageBox box(QMessageBox::Question, mapsText(kMapsQuestionTitle), withPathBreaks(text),
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setDefaultButton(QMessageBox::Cancel);
     if (!details->isEmpty()) box.setDetailedText(*details);
     return box.exec() == QMessageBox::Ok;
   };
   d.message = [](QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
+    QMessageBox::information(parent, QString(), withPathBreaks(text), QMessageBox::Ok);
   };
   d.openFileName = [](QWidget* parent, OpenFileRequest& request) {
     QFileDialog dialog(parent, request.title, request.folder);
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -58,6 +79,7 @@ MapsDialogs standardMapsDialogs() {
   };
   d.saveFileName = [](QWidget* parent, const SaveFileRequest& request) {
     QFileDialog dialog(parent, request.title, request.folder);
+    prepareFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(request.filters);

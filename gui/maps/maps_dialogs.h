@@ -51,7 +51,14 @@ struct MapsDialogs {
 // "Описание (*.x)|*.x|..." into Qt's name filters ("Описание (*.x)", ...).
 [[nodiscard]] QStringList qtNameFilters(std::string_view vclFilter);
 
-// The system's decimal separator, for numbers the core formats.
+// `text` with a line break allowed after each "/" of the file paths in it (a zero-width space),
+// so that a box wraps a long path between folders and never inside a name. Other slashes
+// ("об/мин") are left alone: a path starts with "/" or "~/" after a space and runs to the end
+// of its line (folder names may hold spaces).
+[[nodiscard]] QString withPathBreaks(const QString& text);
+
+// The program's decimal separator (its default locale is Russian whatever the environment),
+// for numbers the core formats.
 [[nodiscard]] char systemDecimalSeparator();
 
 inline QString mapsText(std::string_view text) {

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -15,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -25,6 +25,7 @@
 #include "maps/UOZForm_f.h"
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 namespace {
@@ -51,12 +52,12 @@ TAnalysisForm::TAnalysisForm(AppContext& app, QWidget* parent) : QWidget(parent,
   setObjectName(QStringLiteral("TAnalysisForm"));
   setWindowTitle(tr8(analysis_text::kTitle));
   chooseLogs = [](QWidget* parent) {
-    return QFileDialog::getOpenFileNames(parent, tr8(analysis_text::kOpenDialogTitle), QString(),
-                                         tr8(analysis_text::kLogFilter));
+    return openFileNames(parent, tr8(analysis_text::kOpenDialogTitle), QString(),
+                         tr8(analysis_text::kLogFilter));
   };
   chooseCsvFile = [](QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, tr8(analysis_text::kCsvDialogTitle), QString(),
-                                        tr8(analysis_text::kCsvFilter));
+    return saveFileName(parent, tr8(analysis_text::kCsvDialogTitle), QString(),
+                        tr8(analysis_text::kCsvFilter));
   };
   buildControls();
   connect(AddLogs, &QPushButton::clicked, this, [this] { addLogs(chooseLogs(this), false); });
@@ -85,6 +86,29 @@ TAnalysisForm::~TAnalysisForm() {
 void TAnalysisForm::closeEvent(QCloseEvent* event) {
   cancelAnalysis();
   event->accept();
+  // The bars on the map belong to this window: they go with it and come back when it opens.
+  m_closed = true;
+  updateOverlay();
+}
+
+void TAnalysisForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_closed) {
+    m_closed = false;
+    updateOverlay();
+  }
+}
+
+void TAnalysisForm::offerRecordedLog() {
+  const QString& path = m_app.lastRecordedLog;
+  if (path.isEmpty() || !QFileInfo::exists(path) || running()) return;
+  for (const QListWidget* list : {Logs, BeforeLogs})
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->data(Qt::UserRole).toString() == path) return;
+  const bool fresh = Logs->count() == 0;
+  addLogs({path});
+  // A window with nothing in it shows the new log's analysis straight away.
+  if (fresh) startAnalysis();
 }
 
 void TAnalysisForm::addLogs(const QStringList& files, bool before) {
@@ -184,12 +208,20 @@ void TAnalysisForm::updateOverlay() {
   TUOZForm* form = m_app.UOZForm;
   if (form == nullptr) return;
   if (m_overlay == nullptr) {
-    if (!m_grid || !ShowOnMap->isChecked()) return;
+    if (!m_grid || !ShowOnMap->isChecked() || m_closed) return;
     m_overlay = new MapHeatOverlay(*form);
+    // Switched off (or on again) from the map window's menu: as if here.
+    connect(m_overlay->switchAction(), &QAction::toggled, ShowOnMap, &QCheckBox::setChecked);
   }
-  m_overlay->setGrid(ShowOnMap->isChecked() ? m_grid : nullptr);
+  const bool shown = ShowOnMap->isChecked() && !m_closed;
+  m_overlay->setGrid(shown ? m_grid : nullptr);
+  {
+    const QSignalBlocker quiet(m_overlay->switchAction());
+    m_overlay->switchAction()->setChecked(ShowOnMap->isChecked());
+  }
+  m_overlay->switchAction()->setVisible(m_grid != nullptr && !m_closed);
   // The map table's cells can show the same shares.
-  form->tableForm().setVisits(ShowOnMap->isChecked() ? m_grid : nullptr);
+  form->tableForm().setVisits(shown ? m_grid : nullptr);
 }
 
 void TAnalysisForm::selectOnMap(const CellIndex& cell) {
@@ -230,6 +262,7 @@ TAnalysisForm* openLogAnalysis(AppContext& app) {
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     QObject::connect(&app, &QObject::destroyed, window.data(), [] { delete g_window.data(); });
   }
+  window->offerRecordedLog();
   window->show();
   window->raise();
   window->activateWindow();

@@ -39,6 +39,9 @@ class TAnalysisForm : public QWidget {
 
   // Adds logs to the main list, or to the list of logs before the change of the map.
   void addLogs(const QStringList& files, bool before = false);
+  // Lists the drive log last recorded in this run, unless it is listed; a window with no logs
+  // analyses it at once.
+  void offerRecordedLog();
   void startAnalysis();
   void cancelAnalysis();
   [[nodiscard]] bool running() const { return m_worker.joinable(); }
@@ -82,6 +85,7 @@ class TAnalysisForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Outcome;
@@ -104,6 +108,7 @@ class TAnalysisForm : public QWidget {
   std::shared_ptr<AnalysisResult> m_before;
   std::shared_ptr<const CellGrid> m_grid;
   QPointer<MapHeatOverlay> m_overlay;  // a child of the map window
+  bool m_closed = false;               // closed by the user: its bars are off the map
 };
 
 // Shows the one analysis window of the run, creating it the first time.

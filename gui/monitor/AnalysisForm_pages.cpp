@@ -26,15 +26,27 @@ QTableWidgetItem* textItem(const QString& text) {
   return new QTableWidgetItem(text);
 }
 
+// A number with `decimals` places; one that rounds to nothing has no minus sign ("0.0", never
+// "-0.0").
+QString fixed(double value, int decimals) {
+  QString text = QString::number(value, 'f', decimals);
+  if (text.startsWith(QLatin1Char('-')) &&
+      text.count(QLatin1Char('0')) == text.size() - 1 - (decimals > 0 ? 1 : 0)) {
+    text.remove(0, 1);
+  }
+  return text;
+}
+
 QTableWidgetItem* numberItem(double value, int decimals) {
-  auto* item = new QTableWidgetItem(QString::number(value, 'f', decimals));
+  auto* item = new QTableWidgetItem(fixed(value, decimals));
   item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return item;
 }
 
 QString optionalSeconds(const std::optional<double>& v, bool signedValue = false) {
   if (!v) return QStringLiteral("—");
-  return (signedValue && *v > 0 ? QStringLiteral("+") : QString()) + QString::number(*v, 'f', 2);
+  const QString text = fixed(*v, 2);
+  return (signedValue && *v > 0 && text != QStringLiteral("0.00") ? QStringLiteral("+") : QString()) + text;
 }
 
 // Colours of the overlaid runs: blues after the change, reds before it.
@@ -128,7 +140,7 @@ void TAnalysisForm::fillRuns() {
           row, 1,
           textItem(
               QFileInfo(QString::fromStdString(r.logs[static_cast<std::size_t>(run.log)].path)).fileName()));
-      Runs->setItem(row, 2, textItem(QString::fromStdString(run.kind.name())));
+      Runs->setItem(row, 2, textItem(QString::fromStdString(run.kind.caption())));
       Runs->setItem(row, 3, numberItem(run.seconds, 2));
       Runs->setItem(row, 4, textItem(QStringLiteral("%1..%2").arg(run.firstRecord).arg(run.lastRecord)));
       Runs->setItem(row, 5, numberItem(run.meanAdvance, 1));
@@ -144,7 +156,7 @@ void TAnalysisForm::fillComparison() {
   Comparison->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const auto& r = rows[static_cast<std::size_t>(i)];
-    auto* kind = textItem(QString::fromStdString(r.kind.name()));
+    auto* kind = textItem(QString::fromStdString(r.kind.caption()));
     kind->setData(Qt::UserRole, QVariantList{static_cast<int>(r.kind.source), r.kind.from, r.kind.to});
     Comparison->setItem(i, 0, kind);
     Comparison->setItem(i, 1, numberItem(static_cast<double>(r.beforeCount), 0));

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "shell/MainForm_f.h"
 #include "shell/app_context.h"
 #include "text/log_view_texts.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 namespace {
@@ -52,8 +52,8 @@ TLogViewForm::TLogViewForm(AppContext& app, QWidget* parent) : QWidget(parent, Q
   setObjectName(QStringLiteral("TLogViewForm"));
   setWindowTitle(sv(kLogViewWindowTitle));
   chooseLogs = [](QWidget* parent) {
-    return QFileDialog::getOpenFileNames(parent, tr8(log_view_text::kOpenDialogTitle), QString(),
-                                         tr8(log_view_text::kLogFilter));
+    return openFileNames(parent, tr8(log_view_text::kOpenDialogTitle), QString(),
+                         tr8(log_view_text::kLogFilter));
   };
   m_refresh.setSingleShot(true);
   m_refresh.setInterval(0);

@@ -25,10 +25,10 @@ constexpr double kLastPoint = static_cast<double>(kHistoryLength - 1);
 constexpr double kDepthShare = 0.10;  // the 3D look: 10 % of the plot's width in depth
 const char* kCrossLayer = "crosshair";
 
-// The system's long time format without the time zone, which a time of day does not carry.
+// The program's long time format without the time zone, which a time of day does not carry.
 const QString& longTimeFormat() {
   static const QString format = [] {
-    QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString f = QLocale().timeFormat(QLocale::LongFormat);
     f.remove(QLatin1Char('t'));
     return f.trimmed();
   }();
@@ -41,7 +41,7 @@ QTime timeOfDay(double oleDate) {
 }
 
 char decimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
+  const QString point = QLocale().decimalPoint();
   return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
@@ -352,7 +352,7 @@ void TOnlineForm::showReadout(std::size_t i) {
   const LocalDateTime t = fromOleDate(stamp);
   m_valueLabels.value(QStringLiteral("DATE_V"))
       ->setText(stamp == 0 ? QStringLiteral("0")
-                           : QLocale::system().toString(QDate(t.year, t.month, t.day), QLocale::ShortFormat));
+                           : QLocale().toString(QDate(t.year, t.month, t.day), QLocale::ShortFormat));
   m_valueLabels.value(QStringLiteral("TIME_V"))->setText(timeOfDay(stamp).toString(longTimeFormat()));
 }
 

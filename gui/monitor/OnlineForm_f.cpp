@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,6 +24,7 @@
 #include "text/gps_texts.h"
 #include "tone_beeper.h"
 #include "widgets/VDevice.h"
+#include "widgets/file_dialogs.h"
 
 namespace zelt {
 
@@ -57,10 +57,10 @@ TOnlineForm::TOnlineForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   };
   showMessage = [this](const QString& text) { QMessageBox::information(this, QString(), text); };
   chooseOpenFile = [this](const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(this, title, m_openDir, filter);
+    return openFileName(this, title, m_openDir, filter);
   };
   chooseSaveFile = [this](const QString& title, const QString& filter) {
-    return QFileDialog::getSaveFileName(this, title, m_saveDir, filter);
+    return saveFileName(this, title, m_saveDir, filter);
   };
   m_playTimer.setSingleShot(true);
   connect(&m_playTimer, &QTimer::timeout, this, &TOnlineForm::playStepNow);
@@ -199,7 +199,7 @@ void TOnlineForm::showVehicleSpeed(const TelemetryRecord& record) {
   VehicleSpeed->setVisible(shown);
   if (!shown) return;
   const QString text = QString::fromUtf8(texts::kVehicleSpeed) + QLatin1Char(' ') +
-                       QLocale::system().toString(static_cast<double>(record.vehicleSpeed), 'f', 1) +
+                       QLocale().toString(static_cast<double>(record.vehicleSpeed), 'f', 1) +
                        QString::fromUtf8(texts::kKmh);
   if (VehicleSpeed->text() != text) VehicleSpeed->setText(text);
 }

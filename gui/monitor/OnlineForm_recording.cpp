@@ -29,6 +29,7 @@ bool TOnlineForm::startRecording(const QString& path) {
   } else {
     const CalibrationSet* calibration = m_app.options().saveUozInLog ? &m_app.map().calibration() : nullptr;
     created = m_logWriter.create(path.toStdString(), calibration);
+    if (created.ok) m_app.lastRecordedLog = path;
   }
   if (!created.ok) {
     updateActionStates();

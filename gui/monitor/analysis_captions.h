@@ -12,6 +12,8 @@ inline constexpr const char* kAnalyze = "Анализировать";
 inline constexpr const char* kCancel = "Отмена";
 inline constexpr const char* kExportCsv = "Сетка в CSV...";
 inline constexpr const char* kShowOnMap = "Показывать на карте";
+// The map window's context menu: the analysis's visit shares under the curve.
+inline constexpr const char* kShowOnMapAction = "Доли времени из анализа журналов";
 inline constexpr const char* kTolerance = "Допуск, °:";
 inline constexpr const char* kOpenDialogTitle = "Выберите файлы логов";
 inline constexpr const char* kLogFilter = "Файл логов (*.zfl)";
@@ -39,5 +41,8 @@ inline constexpr const char* kSpeedAxis = "Скорость, км/ч";
 inline constexpr const char* kRpmAxis = "Обороты, об/мин";
 inline constexpr const char* kTimeAxis = "Время, с";
 inline constexpr const char* kMapShareAxis = "Доля времени, %";
+// The grid's axes and the legend's mark for cells never visited.
+inline constexpr const char* kGridLoadAxis = "Расход";
+inline constexpr const char* kGridNotVisited = "нет данных";
 
 }  // namespace zelt::analysis_text

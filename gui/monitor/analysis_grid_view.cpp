@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/grid_report.h"
+#include "analysis_captions.h"
+
 namespace zelt {
 namespace {
 
-constexpr int kLeftMargin = 34;
-constexpr int kBottomMargin = 44;
+constexpr int kTitleBand = 18;  // the axis titles
+constexpr int kLeftMargin = 34 + kTitleBand;
+constexpr int kBottomMargin = 44 + kTitleBand;
 constexpr int kTopMargin = 6;
-constexpr int kRightMargin = 6;
+constexpr int kLegendWidth = 14;
+constexpr int kRightMargin = 96;  // the colour legend and its labels
 
 // From pale yellow (little) to dark red (most).
 QColor heatColour(double t) {
@@ -108,24 +113,7 @@ void CellGridView::paintEvent(QPaintEvent*) {
   const double w = static_cast<double>(area.width()) / nx;
   const double h = static_cast<double>(area.height()) / ny;
 
-  // The scale runs over the visited cells of this characteristic.
-  double lo = 0;
-  double hi = 0;
-  bool any = false;
-  if (m_grid) {
-    for (int lc = 1; lc <= ny; ++lc)
-      for (int pt = 0; pt < nx; ++pt) {
-        const auto& s = m_grid->at(m_characteristic, lc, pt);
-        if (!s.visited()) continue;
-        const double v = figureOf(s);
-        lo = any ? std::min(lo, v) : v;
-        hi = any ? std::max(hi, v) : v;
-        any = true;
-      }
-  }
-  const bool diverging = m_figure == CellFigure::Deviation;
-  const bool fromZero = m_figure != CellFigure::MeanAdvance;
-  const double extent = std::max(std::abs(lo), std::abs(hi));
+  const Scale sc = scale();
 
   QFont small = font();
   small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
@@ -141,15 +129,7 @@ void CellGridView::paintEvent(QPaintEvent*) {
         p.drawLine(r.topLeft() + QPointF(2, 2), r.bottomRight() - QPointF(2, 2));
         continue;
       }
-      const double v = figureOf(*s);
-      QColor c;
-      if (diverging) {
-        c = extent > 0 ? divergingColour(v / extent) : Qt::white;
-      } else {
-        const double base = fromZero ? 0.0 : lo;
-        c = hi > base ? heatColour(0.12 + 0.88 * (v - base) / (hi - base)) : heatColour(0.5);
-      }
-      p.fillRect(r, c);
+      p.fillRect(r, sc.colour(figureOf(*s)));
     }
   }
   p.setPen(QColor(190, 190, 190));
@@ -174,10 +154,94 @@ void CellGridView::paintEvent(QPaintEvent*) {
     p.save();
     p.translate(area.left() + (pt + 0.5) * w, area.bottom() + 4);
     p.rotate(-90);
-    p.drawText(QRectF(-kBottomMargin + 6, -w / 2, kBottomMargin - 6, w), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(-(kBottomMargin - kTitleBand) + 6, -w / 2, kBottomMargin - kTitleBand - 6, w),
+               Qt::AlignRight | Qt::AlignVCenter,
                QString::number(grid[static_cast<std::size_t>(pt)], 'f', 0));
     p.restore();
   }
+  // The axis titles: across under the rpm labels, up beside the load curve numbers.
+  const QStringList titles = axisTitles();
+  p.setFont(font());
+  p.drawText(QRectF(area.left(), height() - kTitleBand, area.width(), kTitleBand), Qt::AlignCenter,
+             titles[0]);
+  p.save();
+  p.translate(0, area.bottom());
+  p.rotate(-90);
+  p.drawText(QRectF(0, 0, area.height(), kTitleBand), Qt::AlignCenter, titles[1]);
+  p.restore();
+  p.setFont(small);
+  paintLegend(p, area, sc);
+}
+
+QStringList CellGridView::axisTitles() const {
+  return {QString::fromUtf8(analysis_text::kRpmAxis), QString::fromUtf8(analysis_text::kGridLoadAxis)};
+}
+
+CellGridView::Scale CellGridView::scale() const {
+  // The scale runs over the visited cells of this characteristic.
+  Scale s;
+  s.diverging = m_figure == CellFigure::Deviation;
+  if (m_grid) {
+    for (int lc = 1; lc <= curves(); ++lc)
+      for (int pt = 0; pt < points(); ++pt) {
+        const auto& cell = m_grid->at(m_characteristic, lc, pt);
+        if (!cell.visited()) continue;
+        const double v = figureOf(cell);
+        s.lo = s.any ? std::min(s.lo, v) : v;
+        s.hi = s.any ? std::max(s.hi, v) : v;
+        s.any = true;
+      }
+  }
+  s.base = m_figure != CellFigure::MeanAdvance ? 0.0 : s.lo;
+  s.extent = std::max(std::abs(s.lo), std::abs(s.hi));
+  return s;
+}
+
+QColor CellGridView::Scale::colour(double v) const {
+  if (diverging) return extent > 0 ? divergingColour(v / extent) : QColor(Qt::white);
+  return hi > base ? heatColour(0.12 + 0.88 * (v - base) / (hi - base)) : heatColour(0.5);
+}
+
+QStringList CellGridView::legendLabels() const {
+  const Scale s = scale();
+  if (!s.any) return {};
+  const int decimals = m_figure == CellFigure::Records ? 0 : m_figure == CellFigure::AdvanceLimited ? 2 : 1;
+  const auto text = [&](double v) { return QString::fromStdString(analysisNumber(v, decimals)); };
+  if (s.diverging) return {text(s.extent), text(0), text(-s.extent)};
+  return {text(s.hi), text(s.base)};
+}
+
+// A colour bar beside the grid, its ends (and its middle on the below/above scale) labelled, and
+// the mark of the cells never visited under it.
+void CellGridView::paintLegend(QPainter& p, const QRect& area, const Scale& s) const {
+  const QStringList labels = legendLabels();
+  const QRect bar(area.right() + 12, area.top(), kLegendWidth, std::max(40, area.height() - 40));
+  if (!labels.isEmpty()) {
+    for (int y = 0; y < bar.height(); ++y) {
+      const double f = 1.0 - static_cast<double>(y) / std::max(1, bar.height() - 1);  // 1 at the top
+      const double v = s.diverging ? s.extent * (2 * f - 1) : s.base + (s.hi - s.base) * f;
+      p.setPen(s.colour(v));
+      p.drawLine(bar.left(), bar.top() + y, bar.right(), bar.top() + y);
+    }
+    p.setPen(QColor(150, 150, 150));
+    p.drawRect(bar);
+    p.setPen(palette().color(QPalette::WindowText));
+    const int textLeft = bar.right() + 4;
+    const int textWidth = width() - textLeft;
+    for (int i = 0; i < labels.size(); ++i) {
+      const int y = bar.top() + i * (bar.height() - 1) / std::max<qsizetype>(1, labels.size() - 1);
+      p.drawText(QRect(textLeft, y - 8, textWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
+    }
+  }
+  const QRect empty(bar.left(), bar.bottom() + 10, kLegendWidth, 14);
+  p.fillRect(empty, Qt::white);
+  p.setPen(QColor(190, 190, 190));
+  p.drawRect(empty);
+  p.setPen(QColor(225, 225, 225));
+  p.drawLine(empty.topLeft() + QPoint(2, 2), empty.bottomRight() - QPoint(2, 2));
+  p.setPen(palette().color(QPalette::WindowText));
+  p.drawText(QRect(empty.right() + 4, empty.top() - 2, width() - empty.right() - 4, 18),
+             Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(analysis_text::kGridNotVisited));
 }
 
 void CellGridView::mouseMoveEvent(QMouseEvent* event) {

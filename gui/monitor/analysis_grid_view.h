@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -27,7 +28,11 @@ class CellGridView : public QWidget {
   [[nodiscard]] std::optional<CellIndex> cellAt(const QPoint& pos) const;
   // The centre of a cell, for tests.
   [[nodiscard]] QPoint cellCentre(const CellIndex& cell) const;
-  [[nodiscard]] QSize sizeHint() const override { return {760, 420}; }
+  [[nodiscard]] QSize sizeHint() const override { return {840, 440}; }
+  // The titles of the axes (across, up) and the legend's labels (top to bottom) as drawn, for
+  // tests; no labels while nothing of this characteristic was visited.
+  [[nodiscard]] QStringList axisTitles() const;
+  [[nodiscard]] QStringList legendLabels() const;
 
  Q_SIGNALS:
   void cellHovered(const zelt::CellIndex& cell);
@@ -44,6 +49,17 @@ class CellGridView : public QWidget {
   [[nodiscard]] int curves() const;
   // The figure of a cell and the colour-scale ends over the visited cells.
   [[nodiscard]] double figureOf(const CellStats& s) const;
+  struct Scale {
+    bool any = false;        // a visited cell of this characteristic
+    bool diverging = false;  // below / on / above the map
+    double lo = 0;
+    double hi = 0;
+    double base = 0;    // the colour scale's low end (one-sided scales)
+    double extent = 0;  // the diverging scale's half width
+    [[nodiscard]] QColor colour(double v) const;
+  };
+  [[nodiscard]] Scale scale() const;
+  void paintLegend(QPainter& p, const QRect& area, const Scale& s) const;
 
   std::shared_ptr<const CellGrid> m_grid;
   int m_characteristic = 0;

@@ -1,7 +1,9 @@
 #include "map_heat_overlay.h"
 
 #include <qcustomplot.h>
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QSpinBox>
 
 #include "analysis_captions.h"
@@ -14,9 +16,15 @@ MapHeatOverlay::MapHeatOverlay(TUOZForm& form) : QObject(&form), m_form(form), m
   // follow.
   connect(form.UOZNum, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
   connect(form.RashNum, &QSpinBox::valueChanged, this, [this] { refresh(); });
+  m_switch = new QAction(QString::fromUtf8(analysis_text::kShowOnMapAction), &form);
+  m_switch->setObjectName(QStringLiteral("HeatBarsA"));
+  m_switch->setCheckable(true);
+  m_switch->setVisible(false);
+  if (form.PopupUOZ != nullptr) form.PopupUOZ->addAction(m_switch);
 }
 
 MapHeatOverlay::~MapHeatOverlay() {
+  delete m_switch.data();
   if (m_bars && m_plot) m_plot->removePlottable(m_bars);
 }
 
@@ -52,8 +60,9 @@ void MapHeatOverlay::refresh() {
     m_bars->setLayer(QStringLiteral("grid"));  // under the curves and markers
     m_bars->setWidthType(QCPBars::wtAxisRectRatio);
     m_bars->setWidth(0.018);
-    m_bars->setPen(QPen(QColor(230, 120, 20)));
-    m_bars->setBrush(QColor(245, 150, 40, 150));
+    // Grey, apart from every curve's colour and from the compared map's orange.
+    m_bars->setPen(QPen(QColor(110, 110, 110)));
+    m_bars->setBrush(QColor(150, 150, 150, 120));
     m_bars->removeFromLegend();
   }
   const int curve = cellGridCurves(characteristic) > 1 ? m_form.RashNum->value() : 1;

@@ -6,6 +6,7 @@
 
 #include "analysis/cell_grid.h"
 
+class QAction;
 class QCPBars;
 class QCustomPlot;
 
@@ -24,6 +25,9 @@ class MapHeatOverlay : public QObject {
 
   // Null hides the bars.
   void setGrid(std::shared_ptr<const CellGrid> grid);
+  // The map window's own switch for the bars (its context menu), shown while an analysis can
+  // give them; the analysis window follows it.
+  [[nodiscard]] QAction* switchAction() const { return m_switch; }
   // The bars' heights (per cent) as now drawn, for tests; empty while hidden.
   [[nodiscard]] std::vector<double> shownShares() const;
 
@@ -34,6 +38,7 @@ class MapHeatOverlay : public QObject {
   QPointer<QCustomPlot> m_plot;
   std::shared_ptr<const CellGrid> m_grid;
   QPointer<QCPBars> m_bars;
+  QPointer<QAction> m_switch;
 };
 
 }  // namespace zelt

@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QToolTip>
 
 #include "OptionsAdd_f.h"
 #include "limited_spin_edit.h"
@@ -94,6 +96,8 @@ void TParamsForm::connectControls() {
     const ParamField field = info.field;
     connect(valueField(field), &LimitedSpinEdit::userChanged, this,
             [this, field](double value) { fieldChanged(field, value); });
+    connect(valueField(field), &LimitedSpinEdit::inputLimited, this,
+            [this, field](double typed) { showInputNote(field, typed); });
   }
   connect(RPMHHOn, &QCheckBox::toggled, this, &TParamsForm::RPMHHOnClick);
   connect(EnableDT, &QCheckBox::toggled, this, &TParamsForm::EnableDTClick);
@@ -369,6 +373,21 @@ void TParamsForm::saveScreenshots(const QString& folder) {
   grab().save(dir.filePath(QStringLiteral("TParamsForm.png")));
   TOptionsAdd extra(m_app, this);
   extra.saveScreenshots(folder);
+}
+
+// A typed value that will not be stored as typed: why, in the status line and beside the field,
+// without a box to click away.
+void TParamsForm::showInputNote(ParamField field, double typed) {
+  const QString decimal = QLocale().decimalPoint();
+  const char separator =
+      decimal.size() == 1 && decimal.at(0).unicode() < 0x80 ? decimal.at(0).toLatin1() : ',';
+  const QString note = QString::fromStdString(paramFieldInputNote(field, typed, separator));
+  if (note.isEmpty()) return;
+  StatusBar->showMessage(note, shell_text::kStatusMessageMs);
+  LimitedSpinEdit* edit = valueField(field);
+  if (edit->isVisible()) {
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), note, edit);
+  }
 }
 
 }  // namespace zelt

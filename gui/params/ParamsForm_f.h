@@ -116,6 +116,7 @@ class TParamsForm : public QWidget, public LinkObserver {
   QWidget* buildButtons();
   QWidget* buildDebugFields();
   LimitedSpinEdit* makeField(ParamField field);
+  void showInputNote(ParamField field, double typed);
   void connectControls();
 
   // Reactions.

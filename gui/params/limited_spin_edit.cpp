@@ -70,7 +70,9 @@ void LimitedSpinEdit::limitValue() {
   double limited = std::clamp(m_exact, m_min, m_max);
   if (m_storedForm) limited = m_storedForm(limited);
   if (limited == m_exact) return;
+  const double typed = m_exact;
   setExactValue(limited);
+  Q_EMIT inputLimited(typed);
   Q_EMIT userChanged(m_exact);
 }
 

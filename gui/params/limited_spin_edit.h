@@ -44,6 +44,9 @@ class LimitedSpinEdit : public QDoubleSpinBox {
  Q_SIGNALS:
   // The user changed the value: typing, an arrow step, or the crop on leaving.
   void userChanged(double value);
+  // Leaving the field replaced the user's `typed` value by what will be stored (cropped to the
+  // limits, or a speed through its period code); `userChanged` follows with the new value.
+  void inputLimited(double typed);
 
  protected:
   void stepBy(int steps) override;

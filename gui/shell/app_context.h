@@ -78,6 +78,8 @@ class AppContext : public QObject {
 
   // Whether this run is the demo on the built-in simulator.
   bool demo = false;
+  // The drive log last recorded in this run (empty: none); the log analysis opens with it.
+  QString lastRecordedLog;
 
   // The long-lived windows, in the order they are created.
   TMain* Main = nullptr;

@@ -90,6 +90,23 @@ void saveWindowPosition(QSettings& settings, const QString& group, const QWidget
   settings.setValue(group + "/ClientTop", client.y());
 }
 
+QPoint firstPlace(const QRect& mainFrame, const QSize& frameSize, const QRect& area) {
+  constexpr int kGap = 4;
+  const auto across = [&](int x) {
+    return std::max(area.left(), std::min(x, area.right() + 1 - frameSize.width()));
+  };
+  const auto down = [&](int y) {
+    return std::max(area.top(), std::min(y, area.bottom() + 1 - frameSize.height()));
+  };
+  const int belowTop = mainFrame.bottom() + 1 + kGap;
+  if (belowTop + frameSize.height() <= area.bottom() + 1) return {across(mainFrame.left()), belowTop};
+  const int rightLeft = mainFrame.right() + 1 + kGap;
+  if (rightLeft + frameSize.width() <= area.right() + 1) return {rightLeft, down(mainFrame.top())};
+  const int leftLeft = mainFrame.left() - kGap - frameSize.width();
+  if (leftLeft >= area.left()) return {leftLeft, down(mainFrame.top())};
+  return {across(mainFrame.left()), belowTop};
+}
+
 bool restoreWindowPosition(QSettings& settings, const QString& group, QWidget& window) {
   QPoint frame;
   if (!readPoint(settings, group + "/Left", group + "/Top", frame)) return false;

@@ -35,4 +35,10 @@ bool restoreWindowPosition(QSettings& settings, const QString& group, QWidget& w
 // as it fits (top left corner first). No areas: unchanged.
 [[nodiscard]] QRect keepOnScreens(const QRect& frame, const QList<QRect>& areas);
 
+// Where the frame of a window shown for the first time (no stored place) goes, so that it leaves
+// the main window's buttons free: below the main window at its left edge; when it does not fit
+// below, beside it (right, then left); when it fits nowhere, below all the same. Kept inside
+// `area` across as far as it fits.
+[[nodiscard]] QPoint firstPlace(const QRect& mainFrame, const QSize& frameSize, const QRect& area);
+
 }  // namespace zelt

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
@@ -39,6 +40,8 @@ void initialiseApplication(QApplication& app) {
   QApplication::setApplicationVersion(QStringLiteral(ZELT_VERSION));
   // Qt's own texts ("Open", "Cancel", "Look in:", "Yes") in Russian, whatever the system's
   // language: the whole program speaks Russian. A missing catalogue leaves them in English.
+  // Numbers, dates and sizes the Russian way too, also with LANG unset.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   for (const char* catalogue : {"qtbase_ru", "qtserialport_ru", "qtmultimedia_ru"}) {
     auto* translator = new QTranslator(&app);

@@ -18,9 +18,9 @@ QPointF toQt(PointD p) {
   return {p.x, p.y};
 }
 
-// The system's decimal separator when it is a single plain character.
+// The program's decimal separator when it is a single plain character.
 char systemDecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
+  const QString point = QLocale().decimalPoint();
   if (point.size() == 1 && point.at(0).unicode() < 128) return static_cast<char>(point.at(0).unicode());
   return '.';
 }

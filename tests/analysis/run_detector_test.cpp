@@ -213,7 +213,7 @@ TEST(RunComparison, BestAndMedianSideBySideWithTheDifferenceAndTooFewRunsSaid) {
   EXPECT_DOUBLE_EQ(*full.bestDifference, -0.5);
   EXPECT_DOUBLE_EQ(*full.medianDifference, -1);
   EXPECT_TRUE(full.enough);
-  EXPECT_EQ(comparisonVerdict(full), "быстрее на 1.00 с");
+  EXPECT_EQ(comparisonVerdict(full), "после изменения карты быстрее на 1.00 с");
 
   EXPECT_FALSE(rows[0].beforeBest);
   EXPECT_FALSE(rows[0].bestDifference);
@@ -221,8 +221,9 @@ TEST(RunComparison, BestAndMedianSideBySideWithTheDifferenceAndTooFewRunsSaid) {
   EXPECT_EQ(comparisonVerdict(rows[0]), "нет заездов для сравнения");
 
   const auto slower = compareRuns({run(0, 60, 5)}, {run(0, 60, 5.25)});
-  EXPECT_EQ(comparisonVerdict(slower[0]),
-            "медленнее на 0.25 с (мало заездов, нужно не меньше трёх с каждой стороны)");
+  EXPECT_EQ(
+      comparisonVerdict(slower[0]),
+      "после изменения карты медленнее на 0.25 с (мало заездов, нужно не меньше трёх с каждой стороны)");
 }
 
 TEST(RunComparison, MedianOfAnEvenCountIsTheMeanOfTheMiddleTwo) {

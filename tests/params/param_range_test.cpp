@@ -161,3 +161,33 @@ TEST(OptionsAddSignalChange, StrobeKeepsTheSwitchOnValueAndOpeningCropsNothing) 
 
 }  // namespace
 }  // namespace zelt
+
+namespace zelt {
+namespace {
+
+TEST(ParamInputNotes, ACroppedValueNamesTheRangeAndASpeedSaysWhatItsPeriodCodeGivesBack) {
+  struct Case {
+    ParamField field;
+    double typed;
+    const char* note;
+  };
+  const Case cases[] = {
+      {ParamField::Oktan, -50, "-50,0 вне пределов (от -16,0 до 16,0): взято -16,0"},
+      {ParamField::RPMHH, 99999, "99999 вне пределов (от 400 до 2500): взято 2500"},
+      {ParamField::MaxRPM, 6200, "будет 6203 об/мин: блок хранит период"},
+      {ParamField::MaxRPM, 99999,
+       "99999 вне пределов (от 400 до 13000): взято 13000; будет 13003 об/мин: блок хранит период"},
+      {ParamField::CalibrVolt, 10.5, "10,50 вне пределов (от -10,00 до 10,00): взято 10,00"},
+      {ParamField::Oktan, 3.5, ""},   // in range, stored as typed
+      {ParamField::RPMHH, 2500, ""},  // a speed whose period code gives it back exactly
+      {ParamField::MaxRPM, 5000, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paramFieldInputNote(c.field, c.typed), c.note) << c.typed;
+  }
+  EXPECT_EQ(paramFieldInputNote(ParamField::Oktan, -50, '.'),
+            "-50.0 вне пределов (от -16.0 до 16.0): взято -16.0");
+}
+
+}  // namespace
+}  // namespace zelt

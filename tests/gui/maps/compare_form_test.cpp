@@ -62,6 +62,8 @@ TEST_F(CompareWindow, ListsEveryDifferenceGroupedAndDrawsTheOtherCurveDashed) {
   QTreeWidgetItem* first = top(compare, 0)->child(0);
   EXPECT_EQ(first->text(0), "Расход №2, 1221");
   EXPECT_EQ(first->text(3), QStringLiteral("2") + QChar(systemDecimalSeparator()) + QStringLiteral("5"));
+  // The difference is the other map's value less this one's (12.5 − 10), and the column says so.
+  EXPECT_EQ(compare.DiffTree->headerItem()->text(3), QStringLiteral("Разница (другая − эта)"));
   EXPECT_EQ(top(compare, 2)->child(0)->text(0), "Количество цилиндров");
 
   // Choosing a point shows its curve beside the other map's.

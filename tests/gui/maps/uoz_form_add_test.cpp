@@ -238,7 +238,7 @@ TEST_F(BulkWindow, BufferCopiesOneCurveIntoAnother) {
   });
   for (int i = 0; i < kPointCount; ++i) EXPECT_EQ(curves().value(6, i), curves().value(2, i)) << i;
   ASSERT_EQ(script.messages.size(), 1);
-  const QString sep = QLocale::system().decimalPoint();
+  const QString sep = QLocale().decimalPoint();
   EXPECT_TRUE(script.messages[0].startsWith("10" + sep + "0;10" + sep + "5;11" + sep + "0;"));
   EXPECT_TRUE(script.messages[0].endsWith("23" + sep + "0"));
 }

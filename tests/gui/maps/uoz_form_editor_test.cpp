@@ -199,7 +199,7 @@ TEST_F(MapEditorWindow, PointReadOutShowsGridAndValue) {
   fillSlot(0, 20.5);
   form->refreshCurves();
   EXPECT_EQ(form->UOZPointData->text(),
-            "Значения точки - Обороты(об/мин): 610   УОЗ(ПКВ): 20" + QLocale::system().decimalPoint() + "5");
+            "Значения точки - Обороты(об/мин): 610   УОЗ(ПКВ): 20" + QLocale().decimalPoint() + "5");
   form->showCharacteristic(7);
   EXPECT_EQ(form->UOZPointData->text(), "Значения точки - Напряжение(mВ): 5000   Время(мс): 1");
   EXPECT_EQ(form->GraphUOZ->xAxis->label(), "Напряжение(mВ)");
@@ -268,7 +268,7 @@ TEST_F(MapEditorWindow, ValueMarksShowWithTheirAction) {
     auto* text = qobject_cast<QCPItemText*>(form->GraphUOZ->item(i));
     if (text != nullptr && text->visible()) {
       ++shownMarks;
-      EXPECT_EQ(text->text(), "12" + QLocale::system().decimalPoint() + "5");
+      EXPECT_EQ(text->text(), "12" + QLocale().decimalPoint() + "5");
     }
   }
   EXPECT_EQ(shownMarks, 27);

@@ -13,6 +13,7 @@
 #include "maps/LoadUOZ_f.h"
 #include "maps/UOZFormAdd_f.h"
 #include "maps/UOZHistory.h"
+#include "maps/history_view_delegate.h"
 #include "maps/zfd_writer.h"
 #include "maps_gui_support.h"
 #include "shell/MainForm_f.h"
@@ -21,9 +22,10 @@
 namespace zelt::test {
 namespace {
 
-// A point step's text; `shift` has '#' where the system's decimal separator goes.
-QString pointStep(QString shift) {
-  return QStringLiteral("Сдвиг кривой Бензин 1, расход 1: ") +
+// The text of a step that moved one point of "Бензин 1", load curve 1, at `rpm`; `shift` has '#'
+// where the system's decimal separator goes.
+QString pointStep(int rpm, QString shift) {
+  return QStringLiteral("Точка Бензин 1, расход 1, %1 об/мин: ").arg(rpm) +
          shift.replace(QLatin1Char('#'), QLatin1Char(systemDecimalSeparator())) + QStringLiteral("°");
 }
 
@@ -99,8 +101,8 @@ TEST_F(MapHistoryWindow, DragBulkAndLoadUndoToTheExactBytesAndRedoToTheAfterStat
   EXPECT_EQ(curves().value(1, 0), 2.5 + 1 + 2);
   selectiveLoad();
   EXPECT_EQ(curves().value(40, 3), 33.0);
-  ASSERT_EQ(stepTexts(),
-            (QStringList{pointStep("+29#5"), "Изменить на +2°: Бензин 1", "Загрузка из файла car.zfd"}));
+  ASSERT_EQ(stepTexts(), (QStringList{pointStep(1221, "+29#5"), "Изменить на +2°: Бензин 1",
+                                      "Загрузка из файла car.zfd"}));
   const Bytes after = curves().curveArrayImage();
 
   for (int k = 0; k < 3; ++k) form->UndoA->trigger();
@@ -119,7 +121,7 @@ TEST_F(MapHistoryWindow, KeysAreStepsAndTheShortcutsUndoAndRedo) {
   selectPoint(4);
   form->PointUpA->trigger();
   form->PointUpA->trigger();
-  EXPECT_EQ(stepTexts(), (QStringList{pointStep("+0#5"), pointStep("+0#5")}));
+  EXPECT_EQ(stepTexts(), (QStringList{pointStep(814, "+0#5"), pointStep(814, "+0#5")}));
   const double top = curves().value(0, 4);
   form->activateWindow();
   QApplication::setActiveWindow(form);
@@ -147,6 +149,36 @@ TEST_F(MapHistoryWindow, NoOtherActionOfAnyWindowTakesTheUndoShortcuts) {
         EXPECT_FALSE(ours.contains(key)) << action->objectName().toStdString();
       }
     }
+  }
+}
+
+TEST_F(MapHistoryWindow, AStepThatMovesAStretchNamesTheCurveAndTheListGreysWhatWasUndone) {
+  selectPoint(4);
+  form->TempPointA->trigger();  // the anchor: a press moves the stretch between the two
+  selectPoint(8);
+  for (int k = 0; k < 6; ++k) form->PointUpA->trigger();
+  const QString last = history().stack().text(history().stack().count() - 1);
+  EXPECT_TRUE(last.startsWith(QStringLiteral("Сдвиг кривой Бензин 1, расход 1: "))) << last.toStdString();
+
+  form->HistoryA->trigger();
+  auto* view = form->findChild<QUndoView*>(QStringLiteral("HistoryView"));
+  ASSERT_NE(view, nullptr);
+  auto* delegate = dynamic_cast<UndoneStepsDelegate*>(view->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  form->UndoA->trigger();
+  form->UndoA->trigger();
+  const int rows = view->model()->rowCount();
+  ASSERT_EQ(rows, 7);  // the start and six steps, two of them undone
+  for (int row = 0; row < rows; ++row) {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    delegate->initStyleOption(&option, view->model()->index(row, 0));
+    const bool undone = row >= 5;
+    EXPECT_EQ(option.font.italic(), undone) << row;
+    EXPECT_EQ(
+        option.palette.color(QPalette::Text) == view->palette().color(QPalette::Disabled, QPalette::Text),
+        undone)
+        << row;
   }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,7 +115,7 @@ TEST(LogAnalysisWindow, AnalysesOffTheUiThreadAndShowsGridReadoutRunsAndTheMapBa
   // Runs of both sets and their comparison; the chart overlays the chosen kind's runs.
   EXPECT_EQ(window->Runs->rowCount(), 9);  // 0-60, 0-100, 60-100 in each of three logs
   ASSERT_EQ(window->Comparison->rowCount(), 3);
-  EXPECT_EQ(window->Comparison->item(1, 0)->text(), QStringLiteral("0-100"));
+  EXPECT_EQ(window->Comparison->item(1, 0)->text(), QStringLiteral("0-100 км/ч"));
   EXPECT_EQ(window->Comparison->item(1, 1)->text(), QStringLiteral("1"));
   EXPECT_EQ(window->Comparison->item(1, 4)->text(), QStringLiteral("2"));
   EXPECT_TRUE(window->Comparison->item(1, 9)->text().contains(QStringLiteral("мало заездов")));
@@ -160,6 +162,108 @@ TEST(LogAnalysisWindow, WithoutLogsItAsksForOne) {
   window->Analyze->click();
   EXPECT_FALSE(window->running());
   EXPECT_EQ(window->Status->text(), QStringLiteral("Добавьте хотя бы один журнал."));
+  window->close();
+}
+
+TEST(LogAnalysisWindow, OpensWithTheLogJustRecordedAndAnalysesIt) {
+  TestApp app;
+  QTemporaryDir dir;
+  const QString recorded = dir.filePath(QStringLiteral("drive.zfl"));
+  ASSERT_TRUE(app.context().OnlineForm->startRecording(recorded));
+  app.context().OnlineForm->StopAExecute();
+  EXPECT_EQ(app.context().lastRecordedLog, recorded);
+  // The drive as it was recorded.
+  app.context().lastRecordedLog = driveLog(dir, QStringLiteral("drive2.zfl"), 9);
+
+  auto* window = new TAnalysisForm(app.context());
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->offerRecordedLog();
+  ASSERT_EQ(window->Logs->count(), 1);
+  EXPECT_EQ(window->Logs->item(0)->data(Qt::UserRole).toString(), app.context().lastRecordedLog);
+  ASSERT_TRUE(finished.wait(20000));
+  EXPECT_NE(window->result(), nullptr);
+  window->offerRecordedLog();  // listed already: not twice
+  EXPECT_EQ(window->Logs->count(), 1);
+  delete window;
+}
+
+TEST(LogAnalysisWindow, RunsAndComparisonSpeakRussianAndSayWhichSideIsFaster) {
+  TestApp app;
+  QTemporaryDir dir;
+  auto* window = openLogAnalysis(app.context());
+  window->addLogs({driveLog(dir, QStringLiteral("a1.zfl"), 9), driveLog(dir, QStringLiteral("a2.zfl"), 9),
+                   driveLog(dir, QStringLiteral("a3.zfl"), 9)});
+  window->addLogs({driveLog(dir, QStringLiteral("b1.zfl"), 10), driveLog(dir, QStringLiteral("b2.zfl"), 10),
+                   driveLog(dir, QStringLiteral("b3.zfl"), 10)},
+                  true);
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->Analyze->click();
+  ASSERT_TRUE(finished.wait(20000));
+  // The grid names its axes and shows what its colours mean: the time of the busiest cell at
+  // the top of the scale, nothing at its foot.
+  EXPECT_EQ(window->Grid->axisTitles(),
+            (QStringList{QStringLiteral("Обороты, об/мин"), QStringLiteral("Расход")}));
+  const QStringList legend = window->Grid->legendLabels();
+  ASSERT_EQ(legend.size(), 2);
+  EXPECT_GT(legend[0].toDouble(), 0);
+  EXPECT_EQ(legend[1], QStringLiteral("0"));
+  window->GridFigure->setCurrentIndex(4);  // the deviation from the map: below, on and above it
+  EXPECT_EQ(window->Grid->legendLabels().size(), 3);
+  EXPECT_EQ(window->Grid->legendLabels()[1], QStringLiteral("0"));
+  window->Grid->grab();  // draws with its titles and legend
+
+  for (int row = 0; row < window->Runs->rowCount(); ++row) {
+    EXPECT_FALSE(window->Runs->item(row, 2)->text().contains(QStringLiteral("rpm")));
+    EXPECT_TRUE(window->Runs->item(row, 2)->text().endsWith(QStringLiteral(" км/ч")));
+  }
+  ASSERT_GE(window->Comparison->rowCount(), 2);
+  EXPECT_TRUE(
+      window->Comparison->item(1, 9)->text().startsWith(QStringLiteral("после изменения карты быстрее на")))
+      << window->Comparison->item(1, 9)->text().toStdString();
+  for (QTableWidget* table : {window->Runs, window->Comparison, window->Deviations})
+    for (int row = 0; row < table->rowCount(); ++row)
+      for (int column = 0; column < table->columnCount(); ++column)
+        if (const QTableWidgetItem* item = table->item(row, column)) {
+          EXPECT_FALSE(item->text().startsWith(QStringLiteral("-0")) && item->text().toDouble() == 0)
+              << item->text().toStdString();
+        }
+  window->close();
+}
+
+TEST(LogAnalysisWindow, TheMapBarsAreGreySwitchFromTheMapWindowAndGoWithTheWindow) {
+  TestApp app;
+  QTemporaryDir dir;
+  auto* window = openLogAnalysis(app.context());
+  window->addLogs({driveLog(dir, QStringLiteral("a.zfl"), 9)});
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->Analyze->click();
+  ASSERT_TRUE(finished.wait(20000));
+  TUOZForm& map = *app.context().UOZForm;
+  map.showCharacteristic(2);
+  map.RashNum->setValue(7);
+  auto* bars = dynamic_cast<QCPBars*>(visitBars(map));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_TRUE(bars->visible());
+  EXPECT_EQ(bars->brush().color().hsvSaturation(), 0);  // grey: no curve and not the compared orange
+
+  auto* heat = map.findChild<QAction*>(QStringLiteral("HeatBarsA"));
+  ASSERT_NE(heat, nullptr);
+  EXPECT_TRUE(heat->isVisible());
+  EXPECT_TRUE(map.PopupUOZ->actions().contains(heat));
+  EXPECT_TRUE(heat->isChecked());
+  heat->trigger();
+  EXPECT_FALSE(bars->visible());
+  EXPECT_FALSE(window->ShowOnMap->isChecked());
+  heat->trigger();
+  EXPECT_TRUE(bars->visible());
+  EXPECT_TRUE(window->ShowOnMap->isChecked());
+
+  window->close();
+  EXPECT_FALSE(bars->visible());
+  EXPECT_FALSE(heat->isVisible());
+  openLogAnalysis(app.context());
+  EXPECT_TRUE(bars->visible());
+  EXPECT_TRUE(heat->isVisible());
   window->close();
 }
 

@@ -84,7 +84,7 @@ class LiveRig {
 
 // The system's decimal separator, as the readout labels use it.
 inline QString decimals(QString text) {
-  return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+  return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 }  // namespace zelt::test

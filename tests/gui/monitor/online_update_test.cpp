@@ -332,8 +332,8 @@ TEST(LiveUpdate, TheVehicleSpeedIsShownWhileTheSpeedComesFromGps) {
   rig.setOptions([](DisplayOptions& o) { o.gpsOn = true; });
   rig.show(r);
   EXPECT_FALSE(rig.form.VehicleSpeed->isHidden());
-  const QString expected = QStringLiteral("Скорость: ") + QLocale::system().toString(41.5, 'f', 1) +
-                           QStringLiteral(" км/ч");
+  const QString expected =
+      QStringLiteral("Скорость: ") + QLocale().toString(41.5, 'f', 1) + QStringLiteral(" км/ч");
   EXPECT_EQ(rig.form.VehicleSpeed->text(), expected);
 }
 

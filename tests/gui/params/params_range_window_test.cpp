@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "maps/UOZForm_f.h"
 #include "params/ParamsForm_f.h"
@@ -120,6 +121,26 @@ TEST_F(ParamsRangeTest, ASpeedShowsWhatItWillBeStoredAsWhenTheUserLeavesIt) {
   EXPECT_EQ(max->exactValue(), 6501);  // what is shown is what was stored
   typeInto(field(ParamField::RPMHH), QStringLiteral("850"));
   EXPECT_EQ(field(ParamField::RPMHH)->exactValue(), 850);
+}
+
+TEST_F(ParamsRangeTest, ACroppedOrRecodedValueSaysWhyInTheStatusLineWithoutABox) {
+  QStringList boxes;
+  form.showMessage = [&boxes](const QString& text) { boxes << text; };
+  ASSERT_TRUE(showActive(form));
+  typeInto(field(ParamField::Oktan), QStringLiteral("-50"));
+  const QString cropped = form.StatusBar->currentMessage();
+  EXPECT_TRUE(cropped.contains(QStringLiteral("вне пределов (от -16"))) << cropped.toStdString();
+  EXPECT_TRUE(cropped.contains(QStringLiteral("до 16"))) << cropped.toStdString();
+  EXPECT_TRUE(cropped.contains(QStringLiteral("взято -16"))) << cropped.toStdString();
+
+  typeInto(field(ParamField::MaxRPM), QStringLiteral("6200"));
+  EXPECT_EQ(field(ParamField::MaxRPM)->exactValue(), 6203);
+  EXPECT_EQ(form.StatusBar->currentMessage(), QStringLiteral("будет 6203 об/мин: блок хранит период"));
+
+  form.StatusBar->clearMessage();
+  typeInto(field(ParamField::RPMHH), QStringLiteral("2500"));  // stored as typed: nothing to say
+  EXPECT_TRUE(form.StatusBar->currentMessage().isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(ParamsRangeTest, TheMeasuredPressureValuesSurviveAnUnpackWhileTheSetUpRuns) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -156,6 +157,44 @@ TEST(Startup, AWindowOffEveryScreenComesBackOnTheNearest) {
     EXPECT_EQ(keepOnScreens(c.frame, screens).topLeft(), c.expected) << c.frame.x() << "," << c.frame.y();
   }
   EXPECT_EQ(keepOnScreens(QRect(-5000, -5000, 100, 100), {}), QRect(-5000, -5000, 100, 100));
+}
+
+TEST(Startup, AWindowWithoutAStoredPlaceGoesBelowOrBesideTheMainWindow) {
+  const QRect area(0, 0, 1920, 1040);
+  struct Case {
+    QRect main;
+    QSize frame;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {{640, 0, 640, 90}, {800, 600}, {640, 94}},    // below, at the main window's left edge
+      {{1280, 0, 640, 90}, {800, 600}, {1120, 94}},  // below, kept inside the screen across
+      {{0, 0, 640, 90}, {600, 1000}, {644, 0}},      // too tall for below: on the right
+      {{1280, 0, 640, 90}, {600, 1000}, {676, 0}},   // no room on the right: on the left
+      {{640, 0, 640, 90}, {800, 1000}, {640, 94}},   // fits nowhere: below all the same
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstPlace(c.main, c.frame, area), c.expected) << c.main.x() << " " << c.frame.height();
+  }
+}
+
+TEST(Startup, WindowsOpenedForTheFirstTimeLeaveTheMainWindowsButtonsFree) {
+  QTemporaryDir dir;
+  TestApp app(dir.path());
+  AppContext& c = app.context();
+  c.Main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(c.Main));
+  const std::vector<std::pair<QAction*, QWidget*>> windows = {
+      {c.Main->ShowUOZ_A, c.UOZForm},
+      {c.Main->ShowSystem_A, static_cast<QWidget*>(c.OnlineForm)},
+      {c.Main->ShowParams_A, static_cast<QWidget*>(c.ParamsForm)},
+      {c.Main->ShowSetting_a, static_cast<QWidget*>(c.SettingForm)}};
+  for (const auto& [action, window] : windows) {
+    action->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << window->objectName().toStdString();
+    EXPECT_FALSE(window->frameGeometry().intersects(c.Main->frameGeometry()))
+        << window->objectName().toStdString();
+  }
 }
 
 TEST(Startup, CaptionsAreTheWindowsOwnWithoutTheProgramsName) {

@@ -28,6 +28,10 @@ struct RecoveryState {
   bool curveWriteCut = false;        // a curve write to it was cut short
 
   bool operator==(const RecoveryState& other) const;
+  // The map window's mark "Отличается от блока" as it stood.
+  [[nodiscard]] bool differsFromController() const {
+    return curveWriteCut || (controllerCurves.has_value() && !(*controllerCurves == map.calibration()));
+  }
 };
 
 // The file: "ZTRECOV" and a NUL, the format version (16 bits), the length of what follows up

@@ -84,7 +84,8 @@ void TUOZForm::buildHistory() {
       m_historyWindow->setWindowTitle(mapsText(text::kHistoryCaption));
       auto* view = new QUndoView(&m_history->stack(), m_historyWindow);
       view->setObjectName(QStringLiteral("HistoryView"));
-      view->setEmptyLabel(mapsText(text::kHistoryStart));
+      view->setEmptyLabel(m_history->startLabel().isEmpty() ? mapsText(text::kHistoryStart)
+                                                            : m_history->startLabel());
       auto* layout = new QVBoxLayout(m_historyWindow);
       layout->setContentsMargins(2, 2, 2, 2);
       layout->addWidget(view);

@@ -116,7 +116,9 @@ RecoveryState RecoveryKeeper::current() const {
 }
 
 void RecoveryKeeper::schedule() {
-  if (m_keeping) m_timer.start();
+  // Not put off again by the changes that follow: a stream of them (a drag, a read) is
+  // written at least every quarter second.
+  if (m_keeping && !m_timer.isActive()) m_timer.start();
 }
 
 void RecoveryKeeper::writeNow() {

@@ -36,7 +36,8 @@ class RecoveryKeeper : public QObject {
 
   // At start, once the windows exist: offers a file left by the last run, then keeps the map.
   void start();
-  // A change: the file is written a moment later.
+  // A change: the file is written a moment later (at most `kWriteDelayMs` after the first
+  // change not yet written, however many follow).
   void schedule();
   [[nodiscard]] bool pending() const { return m_timer.isActive(); }
   // Writes now (a pending write is done now); nothing when the content is what the file holds.

@@ -19,13 +19,13 @@ namespace zelt {
 // crash or a flat battery the map comes back with its marks.
 struct RecoveryState {
   MapImage map;
-  CalibrationOrigin origin;          // what filled the curves
-  bool curvesUnkept = false;         // the curves hold changes neither saved nor written
-  bool paramsFilled = false;         // the parameter image was read, loaded or edited
-  bool paramsUnkept = false;         // and holds changes neither saved nor written
-  std::uint32_t controllerChip = 0;  // the controller `controllerCurves` belongs to
+  CalibrationOrigin origin;                        // what filled the curves
+  bool curvesUnkept = false;                       // the curves hold changes neither saved nor written
+  bool paramsFilled = false;                       // the parameter image was read, loaded or edited
+  bool paramsUnkept = false;                       // and holds changes neither saved nor written
+  std::uint32_t controllerChip = 0;                // the controller `controllerCurves` belongs to
   std::optional<CalibrationSet> controllerCurves;  // what that controller was last known to hold
-  bool curveWriteCut = false;        // a curve write to it was cut short
+  bool curveWriteCut = false;                      // a curve write to it was cut short
 
   bool operator==(const RecoveryState& other) const;
   // The map window's mark "Отличается от блока" as it stood.
@@ -68,7 +68,8 @@ struct RecoveryReadResult {
 [[nodiscard]] RecoveryReadResult readRecoveryFile(const std::filesystem::path& path);
 
 // Written atomically and flushed to the disk: the old file or the new one, never a mixture.
-[[nodiscard]] FileWriteResult writeRecoveryFile(const std::filesystem::path& path, const RecoveryState& state);
+[[nodiscard]] FileWriteResult writeRecoveryFile(const std::filesystem::path& path,
+                                                const RecoveryState& state);
 
 // Moves a file that cannot be used out of the way, beside it as "<name>.bad" (".bad-2",
 // ".bad-3", ... when taken), so it is neither loaded nor lost. The new path, or nothing with

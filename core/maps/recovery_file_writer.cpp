@@ -72,7 +72,8 @@ FileWriteResult writeRecoveryFile(const std::filesystem::path& path, const Recov
   return writeFileAtomically(path, recoveryFileBytes(state));
 }
 
-std::optional<std::filesystem::path> setRecoveryFileAside(const std::filesystem::path& path, std::string& error) {
+std::optional<std::filesystem::path> setRecoveryFileAside(const std::filesystem::path& path,
+                                                          std::string& error) {
   for (int n = 1; n < 1000; ++n) {
     std::filesystem::path aside = path;
     aside += n == 1 ? std::string(".bad") : ".bad-" + std::to_string(n);

@@ -19,12 +19,17 @@
 namespace zelt {
 namespace {
 
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString qtext(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path fsPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 bool askWithBoxes(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, qtext(recovery_text::kQuestionTitle), text, QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Question, qtext(recovery_text::kQuestionTitle), text, QMessageBox::NoButton,
+                  parent);
   QPushButton* restore = box.addButton(qtext(recovery_text::kRestore), QMessageBox::AcceptRole);
   QPushButton* decline = box.addButton(qtext(recovery_text::kDecline), QMessageBox::RejectRole);
   box.setDefaultButton(restore);
@@ -36,7 +41,9 @@ bool askWithBoxes(QWidget* parent, const QString& text) {
 }  // namespace
 
 RecoveryKeeper::RecoveryKeeper(AppContext& app, QObject* parent)
-    : QObject(parent), m_app(app), m_lock(QDir(app.dataFolder()).filePath(QStringLiteral("map_recovery.lock"))) {
+    : QObject(parent),
+      m_app(app),
+      m_lock(QDir(app.dataFolder()).filePath(QStringLiteral("map_recovery.lock"))) {
   m_timer.setSingleShot(true);
   m_timer.setInterval(kWriteDelayMs);
   connect(&m_timer, &QTimer::timeout, this, &RecoveryKeeper::writeNow);
@@ -46,7 +53,9 @@ RecoveryKeeper::RecoveryKeeper(AppContext& app, QObject* parent)
 
 RecoveryKeeper::~RecoveryKeeper() = default;
 
-QString RecoveryKeeper::filePath() const { return QDir(m_app.dataFolder()).filePath(QString::fromLatin1(kFileName)); }
+QString RecoveryKeeper::filePath() const {
+  return QDir(m_app.dataFolder()).filePath(QString::fromLatin1(kFileName));
+}
 
 void RecoveryKeeper::start() {
   if (m_keeping || m_app.UOZForm == nullptr) return;
@@ -71,8 +80,9 @@ void RecoveryKeeper::offerFileOfLastRun() {
     std::string error;
     const auto aside = setRecoveryFileAside(fsPath(path), error);
     const QString text =
-        aside ? qtext(recovery_text::kSetAside).arg(path, reason, QFile::decodeName(aside->c_str()))
-              : qtext(recovery_text::kSetAsideFailed).arg(path, reason, QString::fromLocal8Bit(error.c_str()));
+        aside
+            ? qtext(recovery_text::kSetAside).arg(path, reason, QFile::decodeName(aside->c_str()))
+            : qtext(recovery_text::kSetAsideFailed).arg(path, reason, QString::fromLocal8Bit(error.c_str()));
     if (report) report(text);
     return;
   }

@@ -96,7 +96,9 @@ TEST(RecoveryFile, IsItsMagicVersionAndLengthThenTheMapImageThenWhatFilledItThen
 TEST(RecoveryFile, ADamagedTruncatedOrForeignFileIsRefusedWhole) {
   const Bytes good = recoveryFileBytes(sampleState());
   const std::size_t flagsAt = 14 + 45928;
-  auto cut = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)); };
+  auto cut = [&](std::size_t n) {
+    return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+  };
   Bytes flipped = good;
   flipped[14 + 720 + 5] ^= 0x10U;  // one bit of a curve
   Bytes longer = good;

@@ -34,12 +34,12 @@ TEST(LogWriter, ALogLeftOpenAndCutInsideARecordReadsUpToItsLastWholeRecord) {
     std::int64_t records;
   };
   const Case cases[] = {
-      {header + 5 * 104, 5},       // killed between two records
-      {header + 4 * 104 + 1, 4},   // one byte of the fifth record
-      {header + 4 * 104 + 75, 4},  // the fifth record up to its mode byte
-      {header + 4 * 104 + 103, 4}, // all of it but its last byte
-      {header + 1, 0},             // one byte of the first record
-      {header, 0},                 // the header only
+      {header + 5 * 104, 5},        // killed between two records
+      {header + 4 * 104 + 1, 4},    // one byte of the fifth record
+      {header + 4 * 104 + 75, 4},   // the fifth record up to its mode byte
+      {header + 4 * 104 + 103, 4},  // all of it but its last byte
+      {header + 1, 0},              // one byte of the first record
+      {header, 0},                  // the header only
   };
   for (const Case& c : cases) {
     const auto copy = folder / ("killed-" + std::to_string(c.keep) + ".zfl");

@@ -17,7 +17,9 @@
 namespace zelt::test {
 namespace {
 
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString qtext(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 class LinkLossMarks : public MapWindowTest {
  protected:
@@ -65,7 +67,8 @@ TEST_F(LinkLossMarks, ACurveReadCutShortSaysSoAndLeavesTheCurvesInMemory) {
   for (int i = 0; i < kPointCount; ++i) controller.setValue(0, i, 30.0);
   const MainTableImage image = controller.buildMainTableImage();
   for (int p = 0; p < 12; ++p) {
-    std::vector<std::uint8_t> reply = {49, static_cast<std::uint8_t>(p / 8), static_cast<std::uint8_t>((p % 8) * 2)};
+    std::vector<std::uint8_t> reply = {49, static_cast<std::uint8_t>(p / 8),
+                                       static_cast<std::uint8_t>((p % 8) * 2)};
     for (int j = 0; j < 64; ++j) reply.push_back(image[static_cast<std::size_t>(64 * p + j)]);
     app.receiveFrame(reply);
   }

@@ -25,9 +25,13 @@
 namespace zelt::test {
 namespace {
 
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString qtext(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
-RecoveryKeeper& keeperOf(TestApp& app) { return app.context().Main->recovery(); }
+RecoveryKeeper& keeperOf(TestApp& app) {
+  return app.context().Main->recovery();
+}
 
 // A start of the program that must ask nothing.
 void startAskingNothing(TestApp& app) {
@@ -42,7 +46,8 @@ void startAskingNothing(TestApp& app) {
 void answerTableRead(TestApp& app, const CalibrationSet& source) {
   const MainTableImage image = source.buildMainTableImage();
   for (int p = 0; p <= 32; ++p) {
-    std::vector<std::uint8_t> reply = {49, static_cast<std::uint8_t>(p / 8), static_cast<std::uint8_t>((p % 8) * 2)};
+    std::vector<std::uint8_t> reply = {49, static_cast<std::uint8_t>(p / 8),
+                                       static_cast<std::uint8_t>((p % 8) * 2)};
     for (int j = 0; j < 64; ++j) reply.push_back(p < 32 ? image[static_cast<std::size_t>(64 * p + j)] : 0);
     app.receiveFrame(reply);
   }
@@ -189,7 +194,8 @@ TEST(Recovery, ADamagedOrForeignFileIsSetAsideWithAMessageAndNothingIsLoaded) {
     std::string_view reason;
   };
   const Case cases[] = {
-      {"cut short", [](Bytes b) { return Bytes(b.begin(), b.begin() + 30000); }, recovery_text::kReasonTruncated},
+      {"cut short", [](Bytes b) { return Bytes(b.begin(), b.begin() + 30000); },
+       recovery_text::kReasonTruncated},
       {"a byte changed",
        [](Bytes b) {
          b[2000] ^= 0x01U;
@@ -244,7 +250,8 @@ TEST(Recovery, ASecondRunOnTheSameFolderNeitherOffersNorReplacesTheFirstRunsFile
   second.context().UOZForm->history().step(QStringLiteral("другое"),
                                            [&] { second.context().map().calibration().setValue(0, 1, 5.0); });
   keeperOf(second).writeNow();
-  const RecoveryReadResult read = readRecoveryFile(QFile::encodeName(keeperOf(first).filePath()).toStdString());
+  const RecoveryReadResult read =
+      readRecoveryFile(QFile::encodeName(keeperOf(first).filePath()).toStdString());
   ASSERT_EQ(read.status, RecoveryRead::Ok);
   EXPECT_EQ(read.state.map.image(), kept);
 }

@@ -83,6 +83,25 @@ void ControllerSync::paramsSaved() {
   noteChanged();
 }
 
+void ControllerSync::fillRecovery(RecoveryState& state) const {
+  state.origin = m_origin;
+  state.paramsFilled = m_paramsFilled;
+  state.paramsUnkept = m_paramsUnsaved;
+  state.controllerChip = m_controllerChip;
+  state.controllerCurves = m_controllerCurves;
+  state.curveWriteCut = m_curveCut;
+}
+
+void ControllerSync::restore(const RecoveryState& state) {
+  m_origin = state.origin;
+  m_paramsFilled = state.paramsFilled;
+  m_paramsUnsaved = state.paramsUnkept;
+  m_controllerChip = state.controllerChip;
+  m_controllerCurves = state.controllerCurves;
+  m_curveCut = state.curveWriteCut;
+  noteChanged();
+}
+
 std::optional<std::string> ControllerSync::refuseOtherExchange() const {
   if (busy()) return std::string(sync_text::kExchangeRunning);
   return std::nullopt;
@@ -309,6 +328,16 @@ void ControllerSync::onConnectedStateEntered() {
 void ControllerSync::onLinkLost() {
   ++m_epoch;
   m_autoRead = false;
+  // A read cut short changed nothing in memory: the curves go in only with the last short
+  // table, the parameters with their one reply. The user hears which read ended and that.
+  std::string_view readCut;
+  switch (static_cast<Reply>(m_link.expectedReply())) {
+    case Reply::ParamsRead: readCut = sync_text::kParamsReadCut; break;
+    case Reply::PageRead:
+    case Reply::ShortTableRead: readCut = sync_text::kCurvesReadCut; break;
+    default: break;
+  }
+  if (!readCut.empty() && m_pending && m_backupReadRunning) readCut = sync_text::kBackupReadCut;
   // A write still waiting for its backup read is dropped: nothing of it was sent. An open
   // question stays; its answer finds the link changed.
   if (m_pending && m_backupReadRunning) drop({});
@@ -321,6 +350,7 @@ void ControllerSync::onLinkLost() {
     m_quitAfterWrite = false;
   }
   noteChanged();
+  if (!readCut.empty()) say(readCut);
 }
 
 void ControllerSync::onParametersReceived() {

@@ -12,6 +12,7 @@
 #include "maps/curve_write_guard.h"
 #include "maps/map_history.h"
 #include "maps/map_image.h"
+#include "maps/recovery_file.h"
 #include "params/param_image.h"
 
 namespace zelt {
@@ -122,6 +123,15 @@ class ControllerSync : public LinkObserver {
   void paramsEdited();
   void paramsLoaded();  // from a file, a backup or the history
   void paramsSaved();   // saved to a file with the map
+
+  // What the recovery file keeps of this object: what filled the curves, the parameters' marks
+  // and what the controller was last known to hold. The map image and the curves' own mark
+  // are the caller's.
+  void fillRecovery(RecoveryState& state) const;
+  // Takes that back at the start of a run whose last run ended without a clean quit (the map
+  // image is already back in memory). What each controller holds is not taken back: it may
+  // have changed since, so the next write reads its backup first.
+  void restore(const RecoveryState& state);
 
   // Whether a curve write requested from the quit question should end the program once
   // acknowledged; cleared by any refusal, cancellation or cut.

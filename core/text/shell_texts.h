@@ -15,6 +15,8 @@ inline constexpr int kStatusMessageMs = 15000;
 inline constexpr const char* kFileTypeFolder = "Папка";
 inline constexpr const char* kCurvesWritten = "Калибровки записаны в блок.";
 inline constexpr const char* kParamsWritten = "Параметры записаны в блок.";
+inline constexpr const char* kCurvesRead = "Калибровки считаны из блока.";
+inline constexpr const char* kParamsRead = "Параметры считаны из блока.";
 // The CSV file's name and the number of records follow.
 inline constexpr const char* kCsvExported = "Журнал выгружен в CSV: %1, записей: %2.";
 

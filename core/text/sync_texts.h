@@ -80,4 +80,14 @@ inline constexpr std::string_view kRestoredCurvesOnly =
     "Из резервной копии загружены калибровки. Параметров в ней нет: в тот раз они не были "
     "считаны из блока, параметры в памяти не изменены.";
 
+// The link was lost while a read ran; what was being read is as it was in memory.
+inline constexpr std::string_view kCurvesReadCut =
+    "Чтение прервано: связь с блоком потеряна. Калибровки в памяти не изменены.";
+inline constexpr std::string_view kParamsReadCut =
+    "Чтение прервано: связь с блоком потеряна. Параметры в памяти не изменены.";
+// The read of what the controller held, before a write: the write did not start.
+inline constexpr std::string_view kBackupReadCut =
+    "Чтение прервано: связь с блоком потеряна, запись в блок не начата. Данные в памяти не "
+    "изменены.";
+
 }  // namespace zelt::sync_text

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 #include <QAction>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "shell/settings_file.h"
 #include "text/history_texts.h"
 #include "text/maps_texts.h"
+#include "widgets/no_link_mark.h"
 
 namespace zelt {
 namespace {
@@ -42,6 +44,11 @@ TUOZForm::TUOZForm(AppContext& app, QWidget* parent)
   buildHistory();
   buildFieldKeys();
   bindSync();
+  NoLinkLabel = new NoLinkMark(this);
+  if (auto* outer = qobject_cast<QBoxLayout*>(layout())) {
+    if (auto* top = qobject_cast<QBoxLayout*>(outer->itemAt(0)->layout())) top->insertWidget(0, NoLinkLabel);
+  }
+  NoLinkLabel->follow(false);
   m_liveReplotTimer.setSingleShot(true);
   m_liveReplotTimer.setInterval(40);
   connect(&m_liveReplotTimer, &QTimer::timeout, this, [this] { GraphUOZ->replot(); });
@@ -237,6 +244,7 @@ const QColor kMoneyGreen(192, 220, 192);
 
 void TUOZForm::onConnectedStateEntered() {
   m_connected = true;
+  NoLinkLabel->follow(true);
   updateTransferActions();  // a read after connect may be under way already
   QPalette palette = ProgressU->palette();
   // Money green behind the gauge says the controller is connected.
@@ -247,6 +255,7 @@ void TUOZForm::onConnectedStateEntered() {
 
 void TUOZForm::onLinkLost() {
   m_connected = false;
+  NoLinkLabel->follow(false);
   updateTransferActions();
   ProgressU->setPalette(QPalette());
   ProgressU->setValue(0);

@@ -40,6 +40,7 @@ namespace zelt {
 class AppContext;
 class TCompareForm;
 class TUOZTableForm;
+class NoLinkMark;
 class UOZHistory;
 
 // The calibration map window: the chart editor of the calibration set, map files, the bulk
@@ -178,6 +179,8 @@ class TUOZForm : public QWidget, public LinkObserver {
   QAction* UOZTableA = nullptr;
   // Whether the map holds changes nobody kept and whether it differs from the controller.
   QLabel* MapStateLabel = nullptr;
+  // "Нет связи" while the controller is not connected.
+  NoLinkMark* NoLinkLabel = nullptr;
 
   // The chart's series: main curve, markers and the neighbours (these exist only while
   // `ShowRashSosedA` is ticked).

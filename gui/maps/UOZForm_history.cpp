@@ -89,7 +89,8 @@ void TUOZForm::buildHistory() {
       m_historyWindow->setWindowTitle(mapsText(text::kHistoryCaption));
       auto* view = new QUndoView(&m_history->stack(), m_historyWindow);
       view->setObjectName(QStringLiteral("HistoryView"));
-      view->setEmptyLabel(mapsText(text::kHistoryStart));
+      view->setEmptyLabel(m_history->startLabel().isEmpty() ? mapsText(text::kHistoryStart)
+                                                            : m_history->startLabel());
       view->setItemDelegate(new UndoneStepsDelegate(m_history->stack(), view));
       // The delegate reads the stack's position: the rows repaint as it moves.
       connect(&m_history->stack(), &QUndoStack::indexChanged, view->viewport(),

@@ -48,7 +48,10 @@ void TUOZForm::bindSync() {
   };
   sync.controllerDataTaken = [this](unsigned parts) {
     if ((parts & kMapPartCurves) != 0) takeControllerCurves();
-    if ((parts & kMapPartParams) != 0 && m_app.ParamsForm != nullptr) m_app.ParamsForm->UnPackEEPROM();
+    if ((parts & kMapPartParams) != 0) {
+      if (m_app.ParamsForm != nullptr) m_app.ParamsForm->paramsTakenFromController();
+      showStatus(QString::fromUtf8(shell_text::kParamsRead));
+    }
   };
   sync.controllerCurvesRead = [this](const CalibrationSet& curves) {
     // Kept apart from the map in memory: the comparison window offers it.
@@ -108,6 +111,8 @@ void TUOZForm::takeControllerCurves() {
   m_history->markController();
   m_history->setLastControllerRead(m_app.map());
   updateTransferActions();
+  // As a write says it is done, so does a read: the curves on view are the controller's now.
+  showStatus(QString::fromUtf8(shell_text::kCurvesRead));
 }
 
 void TUOZForm::onTablesReceived() {
@@ -116,6 +121,7 @@ void TUOZForm::onTablesReceived() {
 
 void TUOZForm::onParametersReceived() {
   updateTransferActions();
+  showStatus(QString::fromUtf8(shell_text::kParamsRead));
 }
 
 void TUOZForm::onBackupReceived() {

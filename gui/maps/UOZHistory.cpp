@@ -93,6 +93,20 @@ void UOZHistory::markController() {
   Q_EMIT marksChanged();
 }
 
+void UOZHistory::restart(bool unkept, const QString& startLabel) {
+  m_stack.clear();
+  m_recorder.rebase();
+  if (m_origin != nullptr) m_originAtBegin = *m_origin;
+  m_startLabel = startLabel;
+  // No step leads back to the clean state: the map stays unkept until saved or written.
+  if (unkept) {
+    m_stack.resetClean();
+  } else {
+    m_stack.setClean();
+  }
+  Q_EMIT marksChanged();
+}
+
 bool sameOrigin(const CalibrationOrigin& a, const CalibrationOrigin& b) {
   return a.source() == b.source() && a.name() == b.name() && a.chip() == b.chip();
 }

@@ -57,6 +57,11 @@ class UOZHistory : public QObject {
   void markSaved();
   void markController();
   [[nodiscard]] bool unsaved() const { return !m_stack.isClean(); }
+  // The history starts again from the map as it is now, with no step to undo: after the map
+  // of a run that ended without a clean quit was restored. `unkept`: it holds changes nobody
+  // kept, until it is saved or written. `startLabel` names the start in the history list.
+  void restart(bool unkept, const QString& startLabel);
+  [[nodiscard]] const QString& startLabel() const { return m_startLabel; }
   // The controller's map as last read in this run, if it was read.
   [[nodiscard]] const std::optional<MapImage>& lastControllerRead() const { return m_lastRead; }
   void setLastControllerRead(const MapImage& map) { m_lastRead = map; }
@@ -78,6 +83,7 @@ class UOZHistory : public QObject {
   MapHistoryRecorder m_recorder;
   QUndoStack m_stack;
   std::optional<MapImage> m_lastRead;
+  QString m_startLabel;
 };
 
 }  // namespace zelt

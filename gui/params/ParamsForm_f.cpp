@@ -25,6 +25,7 @@
 #include "shell/settings_file.h"
 #include "text/params_texts.h"
 #include "text/shell_texts.h"
+#include "widgets/no_link_mark.h"
 
 namespace zelt {
 
@@ -57,6 +58,9 @@ TParamsForm::TParamsForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
 
   buildControls();
   connectControls();
+  NoLinkLabel = new NoLinkMark(this);
+  StatusBar->addPermanentWidget(NoLinkLabel);
+  NoLinkLabel->follow(false);
   restoreWindowPosition(m_app.settings(), kSettingsGroup, *this);
 
   // The image starts with what the controller expects of a manager that has not read it yet.
@@ -139,7 +143,11 @@ void TParamsForm::onPackParameters() {
 }
 void TParamsForm::onParametersReceived() {
   UnPackEEPROM();
+  // As a write says it is done, so does a read.
+  StatusBar->showMessage(QString::fromUtf8(shell_text::kParamsRead), shell_text::kStatusMessageMs);
 }
+
+void TParamsForm::paramsTakenFromController() { onParametersReceived(); }
 
 // --- reactions ---
 
@@ -256,12 +264,14 @@ void TParamsForm::autoCalibrHandover(const TelemetryRecord& record) {
 
 void TParamsForm::onConnectedStateEntered() {
   m_state.connected = true;
+  NoLinkLabel->follow(true);
   applyEnabling();
 }
 
 // The box is disabled but keeps its tick.
 void TParamsForm::onLinkLost() {
   m_state.connected = false;
+  NoLinkLabel->follow(false);
   applyEnabling();
 }
 

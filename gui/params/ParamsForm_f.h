@@ -22,6 +22,7 @@ namespace zelt {
 
 class AppContext;
 class LimitedSpinEdit;
+class NoLinkMark;
 class TOptionsAdd;
 
 // The parameters window: the parameter image in engineering units. The window's values live in
@@ -38,6 +39,8 @@ class TParamsForm : public QWidget, public LinkObserver {
   void PackEEPROM();
   // The parameter image into the window's values (after a read or a load).
   void UnPackEEPROM();
+  // The read after connecting took the controller's parameters into memory: shown, and said.
+  void paramsTakenFromController();
   // Every decoded telemetry record, for the pressure sensor auto set-up.
   void autoCalibrHandover(const TelemetryRecord& record);
   void saveState();
@@ -97,6 +100,8 @@ class TParamsForm : public QWidget, public LinkObserver {
   QPushButton* SaveParams_B = nullptr;
   // Says when a parameter write has finished.
   QStatusBar* StatusBar = nullptr;
+  // "Нет связи" while the controller is not connected.
+  NoLinkMark* NoLinkLabel = nullptr;
   QAction* LoadParamsA = nullptr;  // Ctrl+Alt+P while this window is active
   QAction* SaveParamsA = nullptr;  // Ctrl+Alt+W
 

@@ -14,6 +14,7 @@
 #include "monitor/OnlineFormAdd_f.h"
 #include "monitor/OnlineForm_f.h"
 #include "params/ParamsForm_f.h"
+#include "recovery_keeper.h"
 #include "settings_file.h"
 #include "settings_saver.h"
 #include "window_keeper.h"
@@ -70,6 +71,8 @@ TMain::TMain(AppContext& app, QWidget* parent) : QWidget(parent), m_app(app) {
       },
       this);
   connect(&m_app, &AppContext::optionsChanged, m_saver, &SettingsSaver::schedule);
+  // The map in memory is kept the same way, in its recovery file (started once the windows exist).
+  m_recovery = new RecoveryKeeper(m_app, this);
   new WindowKeeper(this);
   connect(&m_app, &AppContext::portSettingsChanged, m_saver, &SettingsSaver::schedule);
 
@@ -177,6 +180,8 @@ void TMain::closeEvent(QCloseEvent* event) {
     m_app.OnlineForm->StopAExecute();
   }
   m_saver->stop();
+  // A clean end: the next start has nothing to restore.
+  m_recovery->finish();
   saveAllSettings();
   m_app.settings().sync();
   event->accept();

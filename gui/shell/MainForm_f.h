@@ -9,6 +9,7 @@
 namespace zelt {
 
 class AppContext;
+class RecoveryKeeper;
 class SettingsSaver;
 
 inline constexpr const char* kDocumentationUrl = "https://www.zelt.ru/dokumentaciya/";
@@ -30,6 +31,8 @@ class TMain : public QWidget {
   void saveAllSettings();
   // Saves the settings a moment after each change while the program runs.
   [[nodiscard]] SettingsSaver& settingsSaver() { return *m_saver; }
+  // Keeps the map in memory in the recovery file while the program runs.
+  [[nodiscard]] RecoveryKeeper& recovery() { return *m_recovery; }
   // Tells the user that the settings file cannot be written; replaceable for tests.
   std::function<void(const QString&)> showMessage;
 
@@ -62,6 +65,7 @@ class TMain : public QWidget {
   std::array<int, 5> m_tags{};
   bool m_closing = false;
   SettingsSaver* m_saver = nullptr;
+  RecoveryKeeper* m_recovery = nullptr;
 };
 
 }  // namespace zelt

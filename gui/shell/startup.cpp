@@ -12,6 +12,7 @@
 #include "Logo_f.h"
 #include "MainForm_f.h"
 #include "data_folder.h"
+#include "recovery_keeper.h"
 #include "link/SettingForm_f.h"
 #include "maps/UOZForm_f.h"
 #include "monitor/AnalysisForm_f.h"
@@ -162,6 +163,8 @@ void Application::start() {
   if (!m_demoError.isEmpty()) {
     QMessageBox::warning(app.Main, QString(), m_demoError);
   }
+  // The map of a run that did not end cleanly is offered before anything can replace it.
+  app.Main->recovery().start();
   if (app.demo) {
     // The demo shows the simulated controller's own curves and parameters at once, without
     // touching the stored "read after connect" choice.

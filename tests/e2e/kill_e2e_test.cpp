@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "maps/recovery_file.h"
 #include "monitor/log_reader.h"
 #include "process.h"
 
@@ -88,6 +89,25 @@ TEST(KilledWhileWriting, ASavedMapIsTheOldOrTheNewFileNeverAMixture) {
     ASSERT_EQ(a.size(), 45928u);
     ASSERT_NE(a, b);
     EXPECT_TRUE(saved == a || saved == b) << "the map file is neither of the two saved maps";
+  }
+  fs::remove_all(folder);
+}
+
+TEST(KilledWhileWriting, TheRecoveryFileIsAlwaysAWholeFileOfTheLastWriteOrTheOneAfter) {
+  const fs::path folder = scratchFolder("zelt-kill-recovery");
+  std::mt19937 rng(13);
+  const fs::path path = folder / "map_recovery.zrc";
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    BackgroundProcess target({ZELT_KILL_TARGET_PATH, "recovery", path.string()});
+    const int reported = killAfter(target, 1 + round * 3, std::uniform_int_distribution<int>(0, 40)(rng));
+    const RecoveryReadResult read = readRecoveryFile(path);
+    ASSERT_EQ(read.status, RecoveryRead::Ok);
+    const ParamImage& p = read.state.map.params();
+    const auto count = static_cast<int>(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24));
+    EXPECT_GE(count, reported);
+    EXPECT_TRUE(read.state.curvesUnkept);
+    EXPECT_TRUE(read.state.controllerCurves.has_value());
   }
   fs::remove_all(folder);
 }

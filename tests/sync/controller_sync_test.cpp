@@ -280,5 +280,125 @@ TEST(ControllerSync, TheParameterRangeQuestionSaysHowManyFieldsWillChange) {
   EXPECT_FALSE(rig.anyWriteSent());
 }
 
+// Hands the controller's bytes over one at a time until `stop` says so, then the line goes
+// silent over the watchdog's time.
+template <typename Stop>
+void cutWhen(SyncRig& rig, Stop stop) {
+  rig.serve();
+  for (int guard = 0; guard < 100000 && !rig.controller.out.empty() && !stop(); ++guard) {
+    const std::uint8_t b = rig.controller.out.front();
+    rig.controller.out.pop_front();
+    rig.port.feedReceived({b});
+    rig.link.ComPortRxChar(1);
+    rig.serve();
+  }
+  rig.controller.out.clear();
+  rig.link.TimerConnectTimer();
+}
+
+TEST(ControllerSync, AReadCutShortSaysSoAndLeavesTheMapInMemoryAsItWas) {
+  struct Case {
+    const char* name;
+    Exchange what;
+    Reply cutIn;      // the reply the read waits for when the line goes silent
+    int bytesBefore;  // bytes taken while it waited for that kind of reply
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {"parameters, nothing answered", Exchange::ParamsRead, Reply::ParamsRead, 0, sync_text::kParamsReadCut},
+      {"curves, first page", Exchange::CurvesRead, Reply::PageRead, 0, sync_text::kCurvesReadCut},
+      {"curves, about twenty pages in", Exchange::CurvesRead, Reply::PageRead, 1500, sync_text::kCurvesReadCut},
+      {"curves, every page but not the short tables", Exchange::CurvesRead, Reply::ShortTableRead, 30,
+       sync_text::kCurvesReadCut},
+  };
+  for (const Case& c : cases) {
+    SyncRig rig;
+    rig.connect();
+    rig.editCurves(17);
+    rig.map.params()[3] = 42;
+    rig.sync.paramsEdited();
+    const Bytes before = rig.map.image();
+    ASSERT_FALSE(rig.sync.request(c.what)) << c.name;
+    int inState = 0;
+    cutWhen(rig, [&] {
+      if (rig.link.expectedReply() != static_cast<int>(c.cutIn)) return false;
+      return inState++ >= c.bytesBefore;
+    });
+    EXPECT_FALSE(rig.link.identified()) << c.name;
+    EXPECT_EQ(rig.map.image(), before) << c.name;
+    ASSERT_FALSE(rig.messages.empty()) << c.name;
+    EXPECT_EQ(rig.messages.back(), c.said) << c.name;
+    EXPECT_TRUE(rig.messages.back().starts_with("Чтение прервано")) << c.name;
+  }
+}
+
+TEST(ControllerSync, ABackupReadCutShortSaysTheWriteDidNotStart) {
+  SyncRig rig;
+  rig.connect();
+  rig.editCurves(17);
+  const Bytes before = rig.map.image();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesWrite));
+  cutWhen(rig, [&, n = 0]() mutable { return ++n > 300; });
+  EXPECT_FALSE(rig.anyWriteSent());
+  EXPECT_EQ(rig.map.image(), before);
+  EXPECT_EQ(rig.messages, std::vector<std::string>{std::string(sync_text::kBackupReadCut)});
+  EXPECT_FALSE(rig.sync.busy());
+}
+
+TEST(ControllerSync, AReadThatEndsSaysNothingAndALinkLostOutsideAReadSaysNoReadWasCut) {
+  SyncRig rig;
+  rig.connect();
+  ASSERT_FALSE(rig.sync.request(Exchange::CurvesRead));
+  rig.pump();
+  rig.controller.out.clear();
+  rig.link.TimerConnectTimer();
+  EXPECT_FALSE(rig.link.identified());
+  EXPECT_TRUE(rig.messages.empty());
+}
+
+TEST(ControllerSync, ARestoredMapKeepsItsMarksButNotWhatTheControllerHolds) {
+  RecoveryState kept;
+  std::uint32_t chip = 0;
+  {
+    SyncRig before;
+    before.connect();
+    ASSERT_FALSE(before.sync.request(Exchange::CurvesRead));
+    before.pump();
+    before.editCurves(21);
+    before.map.params()[5] = 9;
+    before.sync.paramsEdited();
+    chip = before.link.chipId();
+    kept.map = before.map;
+    before.sync.fillRecovery(kept);
+    EXPECT_EQ(kept.origin.source(), CurveSource::Edited);
+    EXPECT_TRUE(kept.paramsUnkept);
+    ASSERT_TRUE(kept.controllerCurves.has_value());
+    EXPECT_EQ(kept.controllerChip, chip);
+  }
+  SyncRig after;
+  after.map = kept.map;
+  after.sync.restore(kept);
+  EXPECT_TRUE(after.sync.curvesDifferFromController());
+  EXPECT_TRUE(after.sync.paramsUnsaved());
+  EXPECT_TRUE(after.sync.paramsFilled());
+  EXPECT_EQ(after.sync.curveOrigin().source(), CurveSource::Edited);
+  RecoveryState again;
+  again.map = after.map;
+  after.sync.fillRecovery(again);
+  EXPECT_TRUE(again == kept);
+
+  // The same controller: the mark stays. Its curves may have changed since the crash, so a
+  // write reads them into a backup first.
+  after.unkept = true;
+  after.connect();
+  EXPECT_EQ(after.link.chipId(), chip);
+  EXPECT_TRUE(after.sync.curvesDifferFromController());
+  EXPECT_EQ(after.sync.holdings().curves(chip), nullptr);
+  ASSERT_FALSE(after.sync.request(Exchange::CurvesWrite));
+  after.pump();
+  ASSERT_EQ(after.sync.question().kind, QuestionKind::CurveWrite);
+  EXPECT_EQ(after.backups.curveBackups.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zelt::test

@@ -5,11 +5,15 @@
 //   zelt-kill-target log PATH   records 1, 2, 3, ... ; prints each count once it is on disk
 //   zelt-kill-target map PATH   saves map A and map B in turn over PATH; prints "A" or "B" after
 //                               each save. PATH.a and PATH.b receive the two maps first.
+//   zelt-kill-target recovery PATH   writes the recovery file of a map whose parameter image
+//                               counts 1, 2, 3, ... (its first four bytes, little-endian);
+//                               prints each count once its file is in place
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "maps/map_image.h"
+#include "maps/recovery_file.h"
 #include "maps/zfd_writer.h"
 #include "monitor/log_writer.h"
 
@@ -60,6 +64,23 @@ int saveMaps(const std::string& path) {
   }
 }
 
+int keepRecovery(const std::string& path) {
+  zelt::RecoveryState state;
+  state.origin.edited();
+  state.curvesUnkept = true;
+  state.controllerCurves = zelt::CalibrationSet{};
+  for (std::uint32_t i = 1;; ++i) {
+    for (int k = 0; k < 4; ++k) state.map.params()[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(i >> (8 * k));
+    state.map.calibration().setValue(1, 1, (i % 100) * 0.5);
+    if (!zelt::writeRecoveryFile(path, state).ok) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("%u\n", i);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +90,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "map") == 0) {
     return saveMaps(argv[2]);
   }
-  std::fprintf(stderr, "usage: zelt-kill-target log|map PATH\n");
+  if (argc == 3 && std::strcmp(argv[1], "recovery") == 0) {
+    return keepRecovery(argv[2]);
+  }
+  std::fprintf(stderr, "usage: zelt-kill-target log|map|recovery PATH\n");
   return 2;
 }

@@ -217,9 +217,11 @@ TEST_F(MapWriteGuard, FinishedWritesAreToldInTheStatusLine) {
   app.connectAndIdentify();
   form->LoadTableFromBlockA->trigger();
   answerCurveRead(controllerCurves());
+  // The read that ended says so; the write says nothing until it is acknowledged.
+  EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки считаны из блока."));
   form->PointUpA->trigger();
   form->SaveTableToBlockA->trigger();
-  EXPECT_TRUE(form->StatusBar->currentMessage().isEmpty());
+  EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки считаны из блока."));
   answerCurveWrite();
   EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Калибровки записаны в блок."));
 

@@ -210,7 +210,9 @@ TEST(LiveWindow, TheDialsAndTheirTextsGrowWithTheWindowAndKeepTheirArrangement) 
     for (TA3nalogGauge* a : dials) {
       EXPECT_TRUE(rig.form.Pribor->rect().contains(a->geometry())) << a->objectName().toStdString();
       for (TA3nalogGauge* b : dials) {
-        if (a != b) EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString();
+        if (a != b) {
+          EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString();
+        }
       }
     }
     // Dragging at the large size swaps places as at the default one; the stored places are the

@@ -238,10 +238,11 @@ TEST_F(MapTableKeys, ATypedValueWithACommaOrAPointIsOneNamedStepEndedByEnter) {
     EXPECT_FALSE(editing());
     EXPECT_EQ(curves().value(4, 5), c.stored);
     ASSERT_EQ(stack().count(), steps + 1);
-    EXPECT_EQ(stack().text(stack().count() - 1),
-              withSeparator(QStringLiteral("Таблица: Ввод %1 — Бензин 1, расход 5, %2 об/мин")
-                                .arg(QString::fromLatin1(c.typed).replace(',', '#').replace('.', '#'),
-                                     table->model().headerData(5, Qt::Horizontal, Qt::DisplayRole).toString())));
+    EXPECT_EQ(
+        stack().text(stack().count() - 1),
+        withSeparator(QStringLiteral("Таблица: Ввод %1 — Бензин 1, расход 5, %2 об/мин")
+                          .arg(QString::fromLatin1(c.typed).replace(',', '#').replace('.', '#'),
+                               table->model().headerData(5, Qt::Horizontal, Qt::DisplayRole).toString())));
     // The cell stays chosen, and the editor shows load curve 5 with the new value at point 5.
     EXPECT_EQ(current(), (std::pair{4, 5}));
     EXPECT_EQ(editorCell(), (std::pair{5, 5}));
@@ -300,7 +301,8 @@ TEST_F(MapTableKeys, LeavingATypedCellByArrowOrTabKeepsTheValueAndGoesOn) {
     Qt::Key key;
     std::pair<int, int> to;
   };
-  for (const Leave& l : {Leave{Qt::Key_Down, {7, 6}}, Leave{Qt::Key_Up, {5, 6}}, Leave{Qt::Key_Tab, {6, 7}}}) {
+  for (const Leave& l :
+       {Leave{Qt::Key_Down, {7, 6}}, Leave{Qt::Key_Up, {5, 6}}, Leave{Qt::Key_Tab, {6, 7}}}) {
     SCOPED_TRACE(QTest::toString(QKeySequence(l.key).toString()));
     choose(6, 6);
     const int steps = stack().count();

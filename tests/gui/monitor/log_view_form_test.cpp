@@ -261,9 +261,9 @@ TEST_F(LogViewerMouse, TheKeysPanAndZoomAroundTheMiddleOfTheView) {
     double end;
   };
   const Case cases[] = {
-      {Qt::Key_Left, 19, 29},     {Qt::Key_Right, 21, 31},  {Qt::Key_PageUp, 11, 21},
-      {Qt::Key_PageDown, 29, 39}, {Qt::Key_Up, 22.5, 27.5}, {Qt::Key_Plus, 22.5, 27.5},
-      {Qt::Key_Equal, 22.5, 27.5}, {Qt::Key_Down, 15, 35},  {Qt::Key_Minus, 15, 35},
+      {Qt::Key_Left, 19, 29},       {Qt::Key_Right, 21, 31},  {Qt::Key_PageUp, 11, 21},
+      {Qt::Key_PageDown, 29, 39},   {Qt::Key_Up, 22.5, 27.5}, {Qt::Key_Plus, 22.5, 27.5},
+      {Qt::Key_Equal, 22.5, 27.5},  {Qt::Key_Down, 15, 35},   {Qt::Key_Minus, 15, 35},
       {Qt::Key_Home, 0, 19.9 + 30},
   };
   for (const Case& c : cases) {

@@ -245,6 +245,13 @@ void TLogViewForm::setView(double x0, double x1) {
 }
 
 void TLogViewForm::zoomAt(double factor, double centre) {
+  LogOverview* log = current();
+  const double span = m_x1 - m_x0;
+  if (log == nullptr || !(span > 0) || !std::isfinite(factor) || !std::isfinite(centre)) return;
+  // The factor is cut to the narrowest and widest view first, so that `centre` keeps its place
+  // on the axis at the limits too, instead of the view being re-centred by setView.
+  const double whole = std::max(log->duration(), kNarrowestView);
+  factor = std::clamp(span * factor, kNarrowestView, whole * 1.1) / span;
   setView(centre - (centre - m_x0) * factor, centre + (m_x1 - centre) * factor);
 }
 

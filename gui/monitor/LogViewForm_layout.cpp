@@ -10,6 +10,8 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "LogViewForm_f.h"
 #include "log_view_captions.h"
@@ -102,7 +104,10 @@ void TLogViewForm::buildControls() {
   Chart = new QCustomPlot(this);
   Chart->setObjectName(QStringLiteral("Chart"));
   Chart->setFocusPolicy(Qt::StrongFocus);
-  Chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  // A drag pans through the chart's own range drag; the wheel zooms here (see eventFilter), so
+  // that the time under the mouse stays there also where the zoom meets its limits.
+  Chart->setInteractions(QCP::iRangeDrag);
+  Chart->installEventFilter(this);
   Chart->setNoAntialiasingOnDrag(true);
   Chart->setMinimumHeight(300);
   connect(Chart, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { m_pressAt = e->pos(); });
@@ -160,8 +165,6 @@ void TLogViewForm::rebuildPanes() {
     Chart->plotLayout()->addElement(row, 0, rect);
     rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
     rect->setRangeDrag(Qt::Horizontal);
-    rect->setRangeZoom(Qt::Horizontal);
-    rect->setRangeZoomFactor(0.8, 1.0);
     QCPAxis* x = rect->axis(QCPAxis::atBottom);
     x->setTickLabels(row == rows - 1);
     x->setRange(m_x0, m_x1);
@@ -292,6 +295,18 @@ void TLogViewForm::refresh() {
 }
 
 bool TLogViewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Chart && event->type() == QEvent::Wheel) {
+    // One notch of the wheel (120 eighths of a degree) narrows the view to 80 %, around the
+    // time under the mouse; finer wheels and touchpads zoom by their share of a notch.
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const double notches = wheel->angleDelta().y() / 120.0;
+    if (notches != 0 && !m_panes.empty()) {
+      const double t = m_panes.front().rect->axis(QCPAxis::atBottom)->pixelToCoord(wheel->position().x());
+      zoomAt(std::pow(0.8, notches), t);
+    }
+    event->accept();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -189,6 +189,158 @@ TEST_F(MapTableWindow, CellsShowTheShareOfAnalysedTime) {
   EXPECT_EQ(shown(0, 0), withSeparator(QStringLiteral("10#0%")));
 }
 
+// The table driven from the keyboard, as a person at it would: keys go to the widget that has
+// the focus (the table, or the cell's editor once typing has opened one).
+class MapTableKeys : public MapTableWindow {
+ protected:
+  MapTableKeys() {
+    table->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(table));
+    table->Table->setFocus();
+  }
+  QWidget* focused() const {
+    QWidget* w = QApplication::focusWidget();
+    return w != nullptr ? w : table->Table;
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(focused(), k, modifiers);
+    // The cell's editor hands a value over from the event loop when Enter ends it.
+    QCoreApplication::processEvents();
+  }
+  void type(const QString& text) {
+    for (const QChar c : text) QTest::keyClick(focused(), c.toLatin1());
+  }
+  void choose(int row, int column) { table->Table->setCurrentIndex(table->model().index(row, column)); }
+  std::pair<int, int> current() const {
+    return {table->Table->currentIndex().row(), table->Table->currentIndex().column()};
+  }
+  // The load curve (1-based) and point the map window's editor shows.
+  std::pair<int, int> editorCell() const { return {form->RashNum->value(), form->editor().selectedPoint()}; }
+  // A cell's editor has the keys.
+  bool editing() const {
+    QWidget* w = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(w) != nullptr && table->Table->isAncestorOf(w);
+  }
+};
+
+TEST_F(MapTableKeys, ATypedValueWithACommaOrAPointIsOneNamedStepEndedByEnter) {
+  struct Case {
+    const char* typed;
+    double stored;
+  };
+  for (const Case& c : {Case{"12,5", 12.5}, Case{"7", 7}, Case{"13.5", 13.5}}) {
+    SCOPED_TRACE(c.typed);
+    choose(4, 5);
+    const int steps = stack().count();
+    type(QString::fromLatin1(c.typed));
+    EXPECT_TRUE(editing());
+    key(Qt::Key_Return);
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(curves().value(4, 5), c.stored);
+    ASSERT_EQ(stack().count(), steps + 1);
+    EXPECT_EQ(
+        stack().text(stack().count() - 1),
+        withSeparator(QStringLiteral("Таблица: Ввод %1 — Бензин 1, расход 5, %2 об/мин")
+                          .arg(QString::fromLatin1(c.typed).replace(',', '#').replace('.', '#'),
+                               table->model().headerData(5, Qt::Horizontal, Qt::DisplayRole).toString())));
+    // The cell stays chosen, and the editor shows load curve 5 with the new value at point 5.
+    EXPECT_EQ(current(), (std::pair{4, 5}));
+    EXPECT_EQ(editorCell(), (std::pair{5, 5}));
+    EXPECT_EQ(editorValue(5), c.stored);
+    EXPECT_EQ(shown(4, 5), withSeparator(QString::number(c.stored, 'f', 1).replace('.', '#')));
+  }
+  // Ctrl+Z at the table undoes the last value typed.
+  key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(curves().value(4, 5), 7);
+  EXPECT_EQ(shown(4, 5), withSeparator(QStringLiteral("7#0")));
+}
+
+TEST_F(MapTableKeys, EscapeDropsATypedValueAndAWordIsRefusedWithTheCellKept) {
+  choose(2, 2);
+  const double kept = curves().value(2, 2);
+  const int steps = stack().count();
+  type(QStringLiteral("30"));
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(editing());
+  EXPECT_EQ(curves().value(2, 2), kept);
+  type(QStringLiteral("x1"));
+  key(Qt::Key_Return);
+  EXPECT_EQ(curves().value(2, 2), kept);
+  EXPECT_EQ(stack().count(), steps);
+  EXPECT_EQ(table->MessageLabel->text(), QStringLiteral("«x1» — не число."));
+}
+
+TEST_F(MapTableKeys, ArrowsTabHomeAndEndMoveTheCellAndTheEditorFollows) {
+  const int last = table->model().columnCount() - 1;
+  choose(3, 4);
+  const int steps = stack().count();
+  struct Move {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::pair<int, int> to;
+  };
+  const Move moves[] = {
+      {Qt::Key_Right, Qt::NoModifier, {3, 5}},  {Qt::Key_Down, Qt::NoModifier, {4, 5}},
+      {Qt::Key_Left, Qt::NoModifier, {4, 4}},   {Qt::Key_Up, Qt::NoModifier, {3, 4}},
+      {Qt::Key_Tab, Qt::NoModifier, {3, 5}},    {Qt::Key_Backtab, Qt::ShiftModifier, {3, 4}},
+      {Qt::Key_End, Qt::NoModifier, {3, last}}, {Qt::Key_Home, Qt::NoModifier, {3, 0}},
+      {Qt::Key_Up, Qt::NoModifier, {2, 0}},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(QTest::toString(QKeySequence(m.key | m.modifiers).toString()));
+    key(m.key, m.modifiers);
+    EXPECT_EQ(current(), m.to);
+    EXPECT_EQ(editorCell(), (std::pair{m.to.first + 1, m.to.second}));
+  }
+  // Moving changes no value and makes no step of the history.
+  EXPECT_EQ(stack().count(), steps);
+}
+
+TEST_F(MapTableKeys, LeavingATypedCellByArrowOrTabKeepsTheValueAndGoesOn) {
+  struct Leave {
+    Qt::Key key;
+    std::pair<int, int> to;
+  };
+  for (const Leave& l :
+       {Leave{Qt::Key_Down, {7, 6}}, Leave{Qt::Key_Up, {5, 6}}, Leave{Qt::Key_Tab, {6, 7}}}) {
+    SCOPED_TRACE(QTest::toString(QKeySequence(l.key).toString()));
+    choose(6, 6);
+    const int steps = stack().count();
+    type(QStringLiteral("21,5"));
+    key(l.key);
+    EXPECT_EQ(curves().value(6, 6), 21.5);
+    EXPECT_EQ(stack().count(), steps + 1);
+    EXPECT_EQ(current(), l.to);
+    EXPECT_EQ(editorCell(), (std::pair{l.to.first + 1, l.to.second}));
+    if (editing()) key(Qt::Key_Escape);  // Tab opens the next cell for typing
+    curves().setValue(6, 6, 16);
+  }
+}
+
+TEST_F(MapTableKeys, ShiftAndTheArrowsSelectABlockThatTheOperationsTake) {
+  choose(2, 3);
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(table->selection(), (CellRect{2, 3, 3, 5}));
+  EXPECT_EQ(current(), (std::pair{3, 5}));
+  EXPECT_EQ(editorCell(), (std::pair{4, 5}));
+  key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(table->selection(), (CellRect{2, 3, 3, 4}));
+
+  const CalibrationSet before = curves();
+  table->ArgumentEdit->setText(QStringLiteral("2"));
+  table->AddB->click();
+  EXPECT_EQ(curves().value(2, 3), before.value(2, 3) + 2);
+  EXPECT_EQ(curves().value(3, 4), before.value(3, 4) + 2);
+  EXPECT_EQ(curves().value(3, 5), before.value(3, 5));
+  EXPECT_EQ(curves().value(4, 4), before.value(4, 4));
+  // The block stays selected after the step, and a plain arrow ends it.
+  EXPECT_EQ(table->selection(), (CellRect{2, 3, 3, 4}));
+  key(Qt::Key_Right);
+  EXPECT_EQ(table->selection(), (CellRect{3, 5, 3, 5}));
+}
+
 TEST(MapSurfaceRows, SingleCurveBecomesARibbonOfTwoRows) {
   CalibrationSet set;
   set.setValue(64, 2, 7.5);

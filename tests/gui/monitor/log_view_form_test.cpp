@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "analysis/analysis_test_support.h"
 #include "maps/UOZForm_f.h"
@@ -103,6 +105,174 @@ TEST(LogViewerWindow, DrawsTheChosenChannelsStackedAndZoomsAndPansWithTheKeys) {
   QTest::keyClick(viewer->Chart, Qt::Key_Home);
   EXPECT_NEAR(viewer->viewEnd() - viewer->viewStart(), width, 1e-6);
   viewer->close();
+}
+
+// The viewer on the 20 s log, laid out, with the mouse sent to its charts as a window system
+// would send it.
+class LogViewerMouse : public ::testing::Test {
+ protected:
+  LogViewerMouse() {
+    viewer = openLogViewer(app.context());
+    viewer->resize(1200, 800);
+    EXPECT_TRUE(openAndWait(*viewer, {viewLog(dir, QStringLiteral("mouse.zfl"))}));
+    viewer->redrawNow();
+  }
+  ~LogViewerMouse() override { viewer->close(); }
+
+  QCPAxis* timeAxis(int pane) const { return viewer->Chart->axisRect(pane)->axis(QCPAxis::atBottom); }
+  // The point of pane `pane` at time `t`, half-way up the pane.
+  QPoint at(int pane, double t) const {
+    const QRect r = viewer->Chart->axisRect(pane)->rect();
+    return {static_cast<int>(std::lround(timeAxis(pane)->coordToPixel(t))), r.center().y()};
+  }
+  double timeAt(QPoint p) const { return timeAxis(0)->pixelToCoord(p.x()); }
+  void wheel(QPoint p, int notches) {
+    QWheelEvent e(QPointF(p), QPointF(viewer->Chart->mapToGlobal(p)), QPoint(), QPoint(0, 120 * notches),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer->Chart, &e);
+    viewer->redrawNow();
+  }
+  void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint p) {
+    QMouseEvent e(type, QPointF(p), QPointF(viewer->Chart->mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewer->Chart, &e);
+  }
+  void drag(QPoint from, QPoint to) {
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+    for (int i = 1; i <= 4; ++i)
+      mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, from + (to - from) * i / 4);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+    viewer->redrawNow();
+  }
+  void click(Qt::MouseButton button, QPoint p) {
+    mouse(QEvent::MouseButtonPress, button, button, p);
+    mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, p);
+  }
+  double width() const { return viewer->viewEnd() - viewer->viewStart(); }
+
+  TestApp app;
+  QTemporaryDir dir;
+  TLogViewForm* viewer = nullptr;
+};
+
+TEST_F(LogViewerMouse, TheWheelZoomsAroundTheTimeUnderTheMouseInEveryPane) {
+  struct Case {
+    int pane;
+    double t;
+  };
+  // Engine speed, load point and the bands; near the start, the middle and the end.
+  for (const Case& c : {Case{0, 6.0}, Case{2, 25.0}, Case{3, 44.0}}) {
+    SCOPED_TRACE(c.pane);
+    viewer->setView(0, viewer->current()->duration());
+    viewer->redrawNow();
+    const QPoint p = at(c.pane, c.t);
+    const double under = timeAt(p);
+    const double whole = width();
+    wheel(p, 1);
+    EXPECT_NEAR(width(), whole * 0.8, 1e-6);
+    EXPECT_NEAR(timeAt(p), under, 1e-6);
+    wheel(p, 3);
+    EXPECT_NEAR(width(), whole * std::pow(0.8, 4), 1e-6);
+    EXPECT_NEAR(timeAt(p), under, 1e-6);
+    // Every pane shows the same stretch of time.
+    for (int pane = 1; pane < viewer->Chart->axisRectCount(); ++pane) {
+      EXPECT_DOUBLE_EQ(timeAxis(pane)->range().lower, viewer->viewStart());
+      EXPECT_DOUBLE_EQ(timeAxis(pane)->range().upper, viewer->viewEnd());
+    }
+    wheel(p, -2);
+    EXPECT_NEAR(width(), whole * std::pow(0.8, 2), 1e-6);
+    EXPECT_NEAR(timeAt(p), under, 1e-6);
+  }
+}
+
+TEST_F(LogViewerMouse, AtTheNarrowestViewTheWheelKeepsTheTimeUnderTheMouse) {
+  const QPoint p = at(0, 6.0);
+  const double under = timeAt(p);
+  wheel(p, 40);  // one turn far past the narrowest view
+  EXPECT_NEAR(width(), 0.05, 1e-9);
+  EXPECT_NEAR(timeAt(p), under, 1e-6);
+  for (int i = 0; i < 5; ++i) wheel(p, 1);  // and notch by notch at the limit
+  EXPECT_NEAR(width(), 0.05, 1e-9);
+  EXPECT_NEAR(timeAt(p), under, 1e-6);
+}
+
+TEST_F(LogViewerMouse, ZoomingOutStopsAtTheWholeLog) {
+  wheel(at(0, 40), -10);
+  EXPECT_NEAR(width(), viewer->current()->duration() * 1.1, 1e-6);
+  EXPECT_LE(viewer->viewStart(), 0);
+  EXPECT_GE(viewer->viewEnd(), viewer->current()->duration());
+}
+
+TEST_F(LogViewerMouse, ADragPansByTheDraggedDistanceAndPlacesNoCursor) {
+  viewer->setView(20, 30);
+  viewer->redrawNow();
+  struct Case {
+    double from;  // seconds after the start of the view
+    double to;
+  };
+  // The time taken at the press ends up under the release, either way.
+  for (const Case& c : {Case{2, 7}, Case{8, 1}, Case{5, 5.5}}) {
+    const QPoint from = at(0, viewer->viewStart() + c.from);
+    const QPoint to = at(0, viewer->viewStart() + c.to);
+    const double taken = timeAt(from);
+    const double start = viewer->viewStart();
+    drag(from, to);
+    EXPECT_NEAR(timeAt(to), taken, 1e-6);
+    EXPECT_NEAR(viewer->viewStart() - start, timeAt(from) - taken, 1e-6);
+    EXPECT_NEAR(width(), 10, 1e-6);
+  }
+  EXPECT_FALSE(viewer->cursorReading(0).has_value());
+  EXPECT_FALSE(viewer->cursorReading(1).has_value());
+}
+
+TEST_F(LogViewerMouse, ADragStopsAtTheEndsOfTheLog) {
+  viewer->setView(2, 12);
+  viewer->redrawNow();
+  drag(at(0, 4), at(0, 11));  // would show from -5 s
+  EXPECT_NEAR(viewer->viewStart(), -viewer->current()->duration() * 0.05, 1e-6);
+  EXPECT_NEAR(width(), 10, 1e-6);
+}
+
+TEST_F(LogViewerMouse, AClickPutsCursorOneAndARightClickCursorTwoOnTheNearestRecord) {
+  viewer->setView(0, 20);
+  viewer->redrawNow();
+  click(Qt::LeftButton, at(1, 2.02));
+  ASSERT_TRUE(viewer->cursorReading(0).has_value());
+  EXPECT_EQ(viewer->cursorReading(0)->index, 20);
+  EXPECT_FALSE(viewer->cursorReading(1).has_value());
+  click(Qt::RightButton, at(0, 12.04));
+  ASSERT_TRUE(viewer->cursorReading(1).has_value());
+  EXPECT_EQ(viewer->cursorReading(1)->index, 120);
+  EXPECT_EQ(viewer->Values->item(0, 2)->text(), QStringLiteral("10.000"));
+  // A click moves a cursor that is already placed.
+  click(Qt::LeftButton, at(3, 5.0));
+  EXPECT_EQ(viewer->cursorReading(0)->index, 50);
+  EXPECT_EQ(viewer->cursorReading(1)->index, 120);
+  // A click in the 30 s gap takes the record nearest to it.
+  viewer->setView(0, viewer->current()->duration());
+  viewer->redrawNow();
+  click(Qt::LeftButton, at(0, 40));
+  EXPECT_EQ(viewer->cursorReading(0)->index, 150);
+}
+
+TEST_F(LogViewerMouse, TheKeysPanAndZoomAroundTheMiddleOfTheView) {
+  struct Case {
+    Qt::Key key;
+    double start;
+    double end;
+  };
+  const Case cases[] = {
+      {Qt::Key_Left, 19, 29},       {Qt::Key_Right, 21, 31},  {Qt::Key_PageUp, 11, 21},
+      {Qt::Key_PageDown, 29, 39},   {Qt::Key_Up, 22.5, 27.5}, {Qt::Key_Plus, 22.5, 27.5},
+      {Qt::Key_Equal, 22.5, 27.5},  {Qt::Key_Down, 15, 35},   {Qt::Key_Minus, 15, 35},
+      {Qt::Key_Home, 0, 19.9 + 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QTest::toString(QKeySequence(c.key).toString()));
+    viewer->setView(20, 30);
+    QTest::keyClick(viewer->Chart, c.key);
+    EXPECT_NEAR(viewer->viewStart(), c.start, 1e-6);
+    EXPECT_NEAR(viewer->viewEnd(), c.end, 1e-6);
+  }
 }
 
 TEST(LogViewerWindow, CursorsShowValuesDifferencesAndTheMapsAdvanceAndLeadToTheMapEditor) {

@@ -72,7 +72,9 @@ void TUOZForm::showSyncQuestion() {
   const QString text = QString::fromStdString(question.text);
   bool yes = false;
   if (question.kind == QuestionKind::ParamsOutOfRange && m_app.ParamsForm != nullptr) {
+    m_app.ParamsForm->questionDetails = QString::fromStdString(question.details);
     yes = m_app.ParamsForm->askQuestion(text);
+    m_app.ParamsForm->questionDetails.clear();
   } else {
     if (dialogs.details) *dialogs.details = QString::fromStdString(question.details);
     yes = dialogs.ask(this, text);

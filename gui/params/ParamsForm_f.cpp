@@ -52,8 +52,10 @@ TParamsForm::TParamsForm(AppContext& app, QWidget* parent) : QWidget(parent), m_
   showMessage = [this](const QString& message) { QMessageBox::information(this, QString(), message); };
   runOptionsAdd = [](TOptionsAdd& window) { window.exec(); };
   askQuestion = [this](const QString& question) {
-    return QMessageBox::warning(this, QString(), question, QMessageBox::Ok | QMessageBox::Cancel,
-                                QMessageBox::Cancel) == QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Warning, QString(), question, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (!questionDetails.isEmpty()) box.setDetailedText(questionDetails);
+    return box.exec() == QMessageBox::Ok;
   };
 
   buildControls();

@@ -74,6 +74,9 @@ class TParamsForm : public QWidget, public LinkObserver {
   std::function<void(const QString&)> showMessage;
   // A question with OK and Cancel; true for OK. Tests replace it.
   std::function<bool(const QString&)> askQuestion;
+  // A list the next `askQuestion` shows behind its details button ("Подробнее": the fields a
+  // write will change), set just before it asks; a test's question may ignore it.
+  QString questionDetails;
   // Runs the extra parameters window modally; tests replace it to work the window and close it.
   std::function<void(TOptionsAdd&)> runOptionsAdd;
 

@@ -22,6 +22,7 @@ class ParamsRangeTest : public ::testing::Test {
     form.showMessage = [](const QString&) {};
     form.askQuestion = [this](const QString& q) {
       questions << q;
+      details << form.questionDetails;
       return answer;
     };
   }
@@ -53,6 +54,7 @@ class ParamsRangeTest : public ::testing::Test {
   TestApp app;
   TParamsForm& form = *app.context().ParamsForm;
   QStringList questions;
+  QStringList details;
   bool answer = false;
 };
 
@@ -84,6 +86,14 @@ TEST_F(ParamsRangeTest, SavingAsksAboutTheFieldsOutsideAndCancelWritesNothing) {
       << questions[0].toStdString();
   EXPECT_TRUE(questions[0].contains(QStringLiteral("Зубов на диске ДПКВ: 0 (от 2 до 254)")));
   EXPECT_TRUE(questions[0].contains(QStringLiteral("Обороты холостого хода")));
+  // What will change against what the controller holds: the one field the user typed, listed
+  // behind "Подробнее".
+  EXPECT_TRUE(questions[0].contains(QStringLiteral("Полей, отличающихся от параметров блока: 1")))
+      << questions[0].toStdString();
+  ASSERT_EQ(details.size(), 1);
+  EXPECT_EQ(details[0].count(QLatin1Char('\n')), 1) << details[0].toStdString();
+  EXPECT_TRUE(details[0].contains(QStringLiteral("-> 2"))) << details[0].toStdString();
+  EXPECT_TRUE(form.questionDetails.isEmpty());
   EXPECT_TRUE(app.port->writes.empty());
 
   answer = true;  // as they are, on the user's word

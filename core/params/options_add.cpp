@@ -5,6 +5,7 @@
 
 #include "params/encodings.h"
 #include "params/image_fields.h"
+#include "params/param_values.h"
 #include "text/params_texts.h"
 
 namespace zelt {
@@ -144,6 +145,10 @@ std::optional<ThresholdLimits> outputThresholdLimits(OutputSignal signal, int ma
     case S::Ebn: return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::string thresholdInputNote(double typed, ThresholdLimits limits) {
+  return croppedValueNote(typed, limits.min, limits.max, 0);
 }
 
 std::string_view idleValveOffLabel(OutputSignal signal) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "params/param_image.h"
@@ -60,6 +61,9 @@ struct ThresholdLimits {
 [[nodiscard]] std::optional<ThresholdLimits> idleValveOffLimits(OutputSignal signal, int maxRpmVisible);
 [[nodiscard]] std::optional<ThresholdLimits> idleValveOnLimits(OutputSignal signal, int maxRpmVisible);
 [[nodiscard]] std::optional<ThresholdLimits> outputThresholdLimits(OutputSignal signal, int maxRpmVisible);
+// What the window says when a typed threshold was cropped to its field's limits: the typed value,
+// the range and the value taken; empty for a value within them.
+[[nodiscard]] std::string thresholdInputNote(double typed, ThresholdLimits limits);
 // The label of `EPHHOff` once a signal is applied: "Вывод на катушку" for "Стробоскоп", else
 // "Порог отключения". Before any signal is applied it reads "Порог выключения ".
 [[nodiscard]] std::string_view idleValveOffLabel(OutputSignal signal);

@@ -181,19 +181,22 @@ std::string formatWith(double value, int decimals, char separator) {
 }
 }  // namespace
 
+std::string croppedValueNote(double typed, double min, double max, int decimals, char decimalSeparator) {
+  if (!std::isfinite(typed)) return {};
+  const double clamped = std::clamp(typed, min, max);
+  if (clamped == typed) return {};
+  const std::string range = std::string(text::kRangeFrom) + formatWith(min, decimals, decimalSeparator) +
+                            std::string(text::kRangeTo) + formatWith(max, decimals, decimalSeparator);
+  return texts::withArgs(text::kClippedNote, {formatWith(typed, decimals, decimalSeparator), range,
+                                              formatWith(clamped, decimals, decimalSeparator)});
+}
+
 std::string paramFieldInputNote(ParamField field, double typed, char decimalSeparator) {
   if (!std::isfinite(typed)) return {};
   const ParamFieldInfo& info = paramFieldInfo(field);
   const double clamped = std::clamp(typed, info.min, info.max);
   const double stored = paramFieldStoredValue(field, clamped);
-  std::string note;
-  if (clamped != typed) {
-    const std::string range =
-        std::string(text::kRangeFrom) + formatWith(info.min, info.decimals, decimalSeparator) +
-        std::string(text::kRangeTo) + formatWith(info.max, info.decimals, decimalSeparator);
-    note = texts::withArgs(text::kClippedNote, {formatWith(typed, info.decimals, decimalSeparator), range,
-                                                formatWith(clamped, info.decimals, decimalSeparator)});
-  }
+  std::string note = croppedValueNote(typed, info.min, info.max, info.decimals, decimalSeparator);
   if (stored != clamped) {
     if (!note.empty()) note += text::kNotesJoin;
     note += texts::withArgs(text::kPeriodCodeNote, {formatWith(stored, 0, decimalSeparator)});

@@ -119,6 +119,11 @@ void setParamFieldValue(ParamValues& values, ParamField field, double value);
 // the value unchanged.
 [[nodiscard]] double paramFieldStoredValue(ParamField field, double value);
 
+// "TYPED вне пределов (от MIN до MAX): взято CROPPED" for a typed value outside [min, max], with
+// `decimals` places and `decimalSeparator`; empty for a value within them.
+[[nodiscard]] std::string croppedValueNote(double typed, double min, double max, int decimals,
+                                           char decimalSeparator = ',');
+
 // What the parameters window says when a typed value is not what will be stored: the range when
 // the value was cropped to it, and what a speed reads back as through its period code (6200 rpm
 // will be 6203). Empty when the value is kept as typed. Numbers are written with the field's

@@ -69,11 +69,21 @@ TAnalysisForm::TAnalysisForm(AppContext& app, QWidget* parent) : QWidget(parent,
   connect(ExportCsv, &QPushButton::clicked, this, &TAnalysisForm::exportCsv);
   connect(ShowOnMap, &QCheckBox::toggled, this, [this] { updateOverlay(); });
   connect(Grid, &CellGridView::cellHovered, this, [this](const CellIndex& cell) {
-    if (m_grid) GridReadout->setText(QString::fromStdString(cellReadout(*m_grid, cell)));
+    m_readoutCell = cell;
+    showReadout();
   });
   connect(Grid, &CellGridView::cellClicked, this, &TAnalysisForm::selectOnMap);
   connect(Grid, &CellGridView::cellClicked, this, [this](const CellIndex& c) {
     Grid->setProperty("lastCell", QVariantList{c.characteristic, c.loadCurve, c.point});
+    m_readoutCell = c;
+    showReadout();
+  });
+  // Another characteristic (the idle curve among them): the readout is about the cell under the
+  // mouse on the new grid, or gives way to the hint.
+  connect(GridCharacteristic, &QComboBox::currentIndexChanged, this, [this] {
+    Grid->setCharacteristic(GridCharacteristic->currentData().toInt());
+    if (const auto hovered = Grid->hoveredCell()) m_readoutCell = hovered;
+    showReadout();
   });
 }
 
@@ -222,6 +232,15 @@ void TAnalysisForm::updateOverlay() {
   m_overlay->switchAction()->setVisible(m_grid != nullptr && !m_closed);
   // The map table's cells can show the same shares.
   form->tableForm().setVisits(shown ? m_grid : nullptr);
+}
+
+void TAnalysisForm::showReadout() {
+  if (m_grid && m_readoutCell && m_readoutCell->characteristic == Grid->characteristic()) {
+    GridReadout->setText(QString::fromStdString(cellReadout(*m_grid, *m_readoutCell)));
+    return;
+  }
+  m_readoutCell.reset();
+  GridReadout->setText(tr8(analysis_text::kGridHint));
 }
 
 void TAnalysisForm::selectOnMap(const CellIndex& cell) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "analysis/log_analysis.h"
@@ -98,6 +99,9 @@ class TAnalysisForm : public QWidget {
   void fillComparison();
   void drawRunChart();
   void selectOnMap(const CellIndex& cell);
+  // The readout under the grid: the cell last pointed at or clicked, from the current analysis;
+  // the hint when that cell is not on the grid shown.
+  void showReadout();
   void exportCsv();
   void updateOverlay();
 
@@ -107,6 +111,7 @@ class TAnalysisForm : public QWidget {
   std::shared_ptr<AnalysisResult> m_after;
   std::shared_ptr<AnalysisResult> m_before;
   std::shared_ptr<const CellGrid> m_grid;
+  std::optional<CellIndex> m_readoutCell;  // the cell the readout is about
   QPointer<MapHeatOverlay> m_overlay;  // a child of the map window
   bool m_closed = false;               // closed by the user: its bars are off the map
 };

@@ -38,7 +38,8 @@ QTableWidget* makeTable(QWidget* parent, const char* name, const QStringList& he
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->verticalHeader()->setVisible(false);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Sized to their texts and headers once filled (AnalysisForm_pages.cpp); the user may widen them.
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table->horizontalHeader()->setStretchLastSection(true);
   return table;
 }
@@ -55,7 +56,7 @@ void TAnalysisForm::buildControls() {
     list = new QListWidget(box);
     list->setObjectName(QString::fromUtf8(name));
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMaximumHeight(90);
+    list->setFixedHeight(90);  // the pages below keep their place whatever page is shown
     v->addWidget(list);
     auto* row = new QHBoxLayout;
     add = new QPushButton(tr8(analysis_text::kAdd), box);
@@ -141,11 +142,11 @@ void TAnalysisForm::buildControls() {
   GridReadout = new QLabel(tr8(analysis_text::kGridHint), gridPage);
   GridReadout->setObjectName(QStringLiteral("GridReadout"));
   GridReadout->setWordWrap(true);
-  GridReadout->setMinimumHeight(2 * GridReadout->fontMetrics().height() + 4);
+  // Room for the longest readout: pointing at a cell does not move the grid.
+  GridReadout->setFixedHeight(3 * GridReadout->fontMetrics().lineSpacing() + 4);
+  GridReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   gv->addWidget(GridReadout);
   Pages->addTab(gridPage, tr8(analysis_text::kPageGrid));
-  connect(GridCharacteristic, &QComboBox::currentIndexChanged, this,
-          [this] { Grid->setCharacteristic(GridCharacteristic->currentData().toInt()); });
   connect(GridFigure, &QComboBox::currentIndexChanged, this,
           [this](int i) { Grid->setFigure(static_cast<CellFigure>(i)); });
 
@@ -212,6 +213,15 @@ void TAnalysisForm::buildControls() {
   split->setStretchFactor(1, 2);
   Pages->addTab(split, tr8(analysis_text::kPageComparison));
   connect(Comparison, &QTableWidget::itemSelectionChanged, this, [this] { drawRunChart(); });
+
+  // Every page asks for the same room and takes what is given: showing another page neither
+  // resizes the window nor moves what is above the pages.
+  QSize pageMinimum;
+  for (int i = 0; i < Pages->count(); ++i) pageMinimum = pageMinimum.expandedTo(Pages->widget(i)->minimumSizeHint());
+  for (int i = 0; i < Pages->count(); ++i) {
+    Pages->widget(i)->setMinimumSize(pageMinimum);
+    Pages->widget(i)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(lists);

@@ -18,6 +18,11 @@
 namespace zelt {
 namespace {
 
+// Each column as wide as the wider of its header and its texts, once the table is filled.
+void fitColumns(QTableWidget* table) {
+  table->resizeColumnsToContents();
+}
+
 QString tr8(const char* text) {
   return QString::fromUtf8(text);
 }
@@ -97,6 +102,9 @@ void TAnalysisForm::showResults() {
   }
   GridCharacteristic->setCurrentIndex(best);
   Grid->setCharacteristic(GridCharacteristic->currentData().toInt());
+  // The cell read out keeps its place; its figures are this analysis's.
+  if (const auto hovered = Grid->hoveredCell()) m_readoutCell = hovered;
+  showReadout();
   fillDeviations();
   fillRuns();
   fillComparison();
@@ -123,6 +131,7 @@ void TAnalysisForm::fillDeviations() {
     Deviations->setItem(row, 7, numberItem(d.stats.meanDeviation(), 1));
     Deviations->setItem(row, 8, numberItem(d.stats.meanCoolant(), 0));
   }
+  fitColumns(Deviations);
 }
 
 void TAnalysisForm::fillRuns() {
@@ -149,6 +158,7 @@ void TAnalysisForm::fillRuns() {
       ++row;
     }
   }
+  fitColumns(Runs);
 }
 
 void TAnalysisForm::fillComparison() {
@@ -171,6 +181,7 @@ void TAnalysisForm::fillComparison() {
     if (!r.enough) verdict->setForeground(QColor(170, 60, 0));
     Comparison->setItem(i, 9, verdict);
   }
+  fitColumns(Comparison);
   if (!rows.empty()) Comparison->selectRow(0);
 }
 

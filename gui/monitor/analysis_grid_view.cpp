@@ -52,7 +52,8 @@ void CellGridView::setGrid(std::shared_ptr<const CellGrid> grid) {
 
 void CellGridView::setCharacteristic(int characteristic) {
   m_characteristic = characteristic;
-  m_hover.reset();
+  // The mouse stays where it was: it is over the new grid's cell at that place, if any.
+  m_hover = m_mouse ? cellAt(*m_mouse) : std::nullopt;
   update();
 }
 
@@ -245,11 +246,21 @@ void CellGridView::paintLegend(QPainter& p, const QRect& area, const Scale& s) c
 }
 
 void CellGridView::mouseMoveEvent(QMouseEvent* event) {
-  const auto cell = cellAt(event->position().toPoint());
+  m_mouse = event->position().toPoint();
+  const auto cell = cellAt(*m_mouse);
   if (cell != m_hover) {
     m_hover = cell;
     update();
     if (cell) emit cellHovered(*cell);
+  }
+}
+
+void CellGridView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  m_mouse.reset();
+  if (m_hover) {
+    m_hover.reset();
+    update();
   }
 }
 

@@ -24,6 +24,8 @@ class CellGridView : public QWidget {
   void setCharacteristic(int characteristic);
   void setFigure(CellFigure figure);
   [[nodiscard]] int characteristic() const { return m_characteristic; }
+  // The cell under the mouse, none while the mouse is off the cells.
+  [[nodiscard]] std::optional<CellIndex> hoveredCell() const { return m_hover; }
   // The cell at a point of the widget, none outside the cells.
   [[nodiscard]] std::optional<CellIndex> cellAt(const QPoint& pos) const;
   // The centre of a cell, for tests.
@@ -42,6 +44,7 @@ class CellGridView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   [[nodiscard]] QRect cellsRect() const;
@@ -65,6 +68,7 @@ class CellGridView : public QWidget {
   int m_characteristic = 0;
   CellFigure m_figure = CellFigure::Seconds;
   std::optional<CellIndex> m_hover;
+  std::optional<QPoint> m_mouse;  // where the mouse is over the widget
 };
 
 }  // namespace zelt

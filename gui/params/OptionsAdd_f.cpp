@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -18,6 +20,7 @@
 #include "params_captions.h"
 #include "shell/app_context.h"
 #include "text/params_texts.h"
+#include "text/shell_texts.h"
 
 namespace zelt {
 
@@ -110,9 +113,17 @@ void TOptionsAdd::buildControls() {
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(StoreNote, 1);
   bottom->addWidget(CloseB);
+  // The window's status line: one line kept free, so a note does not resize the window.
+  InputNote = new QLabel(this);
+  InputNote->setObjectName(QStringLiteral("InputNote"));
+  InputNote->setMinimumHeight(InputNote->fontMetrics().height());
+  m_noteTimer = new QTimer(this);
+  m_noteTimer->setSingleShot(true);
+  connect(m_noteTimer, &QTimer::timeout, InputNote, &QLabel::clear);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(buildSwitches());
   layout->addLayout(outputs);
+  layout->addWidget(InputNote);
   layout->addLayout(bottom);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -219,6 +230,10 @@ void TOptionsAdd::connectControls() {
           [this](int index) { m_model.setAUXActive(index); });
   connect(DH4Active, &QComboBox::currentIndexChanged, this,
           [this](int index) { m_model.setDH4Active(index); });
+  for (LimitedSpinEdit* field : {EPHHOn, EPHHOff, AUXData, DH4Data}) {
+    connect(field, &LimitedSpinEdit::inputLimited, this,
+            [this, field](double typed) { showInputNote(field, typed); });
+  }
   connect(EPHHOn, &LimitedSpinEdit::userChanged, this,
           [this](double v) { m_model.setEPHHOn(wholeNumber(v)); });
   connect(EPHHOff, &LimitedSpinEdit::userChanged, this,
@@ -264,6 +279,15 @@ void TOptionsAdd::showModel() {
   DH4Name->setEnabled(m_model.enabled(C::DH4Name));
   DH4Data->setEnabled(m_model.enabled(C::DH4Data));
   DH4Active->setEnabled(m_model.enabled(C::DH4Active));
+}
+
+void TOptionsAdd::showInputNote(LimitedSpinEdit* field, double typed) {
+  const ThresholdLimits limits{wholeNumber(field->minimumLimit()), wholeNumber(field->maximumLimit())};
+  const QString note = QString::fromStdString(thresholdInputNote(typed, limits));
+  if (note.isEmpty()) return;
+  InputNote->setText(note);
+  m_noteTimer->start(shell_text::kStatusMessageMs);
+  if (field->isVisible()) QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), note, field);
 }
 
 void TOptionsAdd::done(int result) {

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace zelt {
 
@@ -39,6 +40,8 @@ class TOptionsAdd : public QDialog {
   // Says that closing (the button, Esc, the title bar) stores what the window shows.
   QLabel* StoreNote = nullptr;
   QPushButton* CloseB = nullptr;
+  // Says why a typed threshold was not taken as typed (cropped to its signal's limits).
+  QLabel* InputNote = nullptr;
 
   QCheckBox* EPHHMode = nullptr;
   QComboBox* EPHHName = nullptr;
@@ -69,10 +72,13 @@ class TOptionsAdd : public QDialog {
   void connectControls();
   // Shows the model: boxes, lists, values, limits, the label of `EPHHOff`, the enabling.
   void showModel();
+  // A typed threshold cropped on leaving its field: the range, below the panels and beside the field.
+  void showInputNote(LimitedSpinEdit* field, double typed);
 
   AppContext& m_app;
   OptionsAddModel m_model;
   std::array<QCheckBox*, 7> m_switches{};
+  QTimer* m_noteTimer = nullptr;  // takes the note away, as a status line does
 };
 
 }  // namespace zelt

@@ -340,6 +340,24 @@ TEST(OutputSignals, LimitsSetByEachSignal) {
   EXPECT_EQ(idleValveOffLabel(S::Load), "Порог отключения");
 }
 
+TEST(OutputSignals, ATypedThresholdCroppedToItsSignalsLimitsNamesTheRange) {
+  struct Case {
+    double typed;
+    ThresholdLimits limits;
+    const char* note;
+  };
+  const Case cases[] = {
+      {-50, {-40, 125}, "-50 вне пределов (от -40 до 125): взято -40"},  // "Температура"
+      {200, {-40, 125}, "200 вне пределов (от -40 до 125): взято 125"},
+      {30, {2, 15}, "30 вне пределов (от 2 до 15): взято 15"},                  // "Напряжение"
+      {9000, {400, 6510}, "9000 вне пределов (от 400 до 6510): взято 6510"},  // "Обороты"
+      {0, {1, 16}, "0 вне пределов (от 1 до 16): взято 1"},                     // "Расход"
+      {16, {1, 16}, ""},  // within the limits: nothing to say
+      {-40, {-40, 125}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(thresholdInputNote(c.typed, c.limits), c.note) << c.typed;
+}
+
 TEST(OptionsAddEnabling, BoxesEnableTheirPanelsWithTwoExceptions) {
   using C = OptionsAddControl;
   OptionsAddValues v;

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -18,6 +20,7 @@
 #include "analysis/grid_report.h"
 #include "maps/UOZForm_f.h"
 #include "monitor/AnalysisForm_f.h"
+#include "monitor/analysis_captions.h"
 #include "monitor/OnlineForm_f.h"
 #include "support/test_app.h"
 
@@ -264,6 +267,94 @@ TEST(LogAnalysisWindow, TheMapBarsAreGreySwitchFromTheMapWindowAndGoWithTheWindo
   openLogAnalysis(app.context());
   EXPECT_TRUE(bars->visible());
   EXPECT_TRUE(heat->isVisible());
+  window->close();
+}
+
+TEST(LogAnalysisWindow, TheReadoutFollowsAReanalysisAndTheChoiceOfTheIdleCurve) {
+  TestApp app;
+  QTemporaryDir dir;
+  auto* window = openLogAnalysis(app.context());
+  window->addLogs({driveLog(dir, QStringLiteral("one.zfl"), 9)});
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->Analyze->click();
+  ASSERT_TRUE(finished.wait(20000));
+  const CellIndex cell{2, 7, 15};  // 3005 rpm
+  const QPoint place = window->Grid->cellCentre(cell);
+  QTest::mouseMove(window->Grid, QPoint(2, 2));  // a move to where the mouse is is no move
+  QTest::mouseMove(window->Grid, place);
+  EXPECT_TRUE(window->GridReadout->text().contains(QStringLiteral("записей 150"))) << window->GridReadout->text().toStdString();
+
+  // A second log and the analysis again, the mouse still: the readout is the new analysis's.
+  window->addLogs({driveLog(dir, QStringLiteral("two.zfl"), 9)});
+  window->Analyze->click();
+  ASSERT_TRUE(finished.wait(20000));
+  EXPECT_EQ(window->GridReadout->text().toStdString(), cellReadout(window->result()->grid, cell));
+  EXPECT_TRUE(window->GridReadout->text().contains(QStringLiteral("записей 300")));
+
+  // The idle curve under the mouse: the readout is about its cell there, not the fuel map's.
+  window->GridCharacteristic->setCurrentIndex(4);
+  ASSERT_EQ(window->Grid->characteristic(), kIdleCharacteristic);
+  const auto idleCell = window->Grid->cellAt(place);
+  ASSERT_TRUE(idleCell.has_value());
+  EXPECT_EQ(window->Grid->hoveredCell(), idleCell);
+  EXPECT_EQ(window->GridReadout->text().toStdString(), cellReadout(window->result()->grid, *idleCell));
+  window->GridCharacteristic->setCurrentIndex(2);
+  EXPECT_EQ(window->GridReadout->text().toStdString(), cellReadout(window->result()->grid, cell));
+
+  // The mouse off the cells: the readout keeps the cell it showed until that cell leaves the
+  // grid, then gives way to the hint.
+  QTest::mouseMove(window->Grid, QPoint(2, 2));
+  EXPECT_EQ(window->GridReadout->text().toStdString(), cellReadout(window->result()->grid, cell));
+  window->GridCharacteristic->setCurrentIndex(4);
+  EXPECT_EQ(window->GridReadout->text(), QString::fromUtf8(analysis_text::kGridHint));
+  window->close();
+}
+
+TEST(LogAnalysisWindow, TabsKeepTheWindowAndTheGridInPlaceAndColumnsFitTheirTexts) {
+  TestApp app;
+  QTemporaryDir dir;
+  auto* window = openLogAnalysis(app.context());
+  window->addLogs({driveLog(dir, QStringLiteral("a.zfl"), 9), driveLog(dir, QStringLiteral("b.zfl"), 9.5)});
+  window->addLogs({driveLog(dir, QStringLiteral("before-the-change.zfl"), 10)}, true);
+  QSignalSpy finished(window, &TAnalysisForm::analysisFinished);
+  window->Analyze->click();
+  ASSERT_TRUE(finished.wait(20000));
+  QTest::mouseMove(window->Grid, QPoint(2, 2));
+  QTest::mouseMove(window->Grid, window->Grid->cellCentre({2, 7, 15}));  // a long readout
+  QCoreApplication::processEvents();
+  const QSize size = window->size();
+  const QRect grid(window->Grid->mapTo(window, QPoint(0, 0)), window->Grid->size());
+  const QRect pages = window->Pages->geometry();
+  for (int page : {1, 2, 3, 0, 3, 0}) {
+    window->Pages->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), size) << page;
+    EXPECT_EQ(window->Pages->geometry(), pages) << page;
+  }
+  EXPECT_EQ(QRect(window->Grid->mapTo(window, QPoint(0, 0)), window->Grid->size()), grid);
+  QTest::mouseMove(window->Grid, QPoint(2, 2));
+  window->GridCharacteristic->setCurrentIndex(4);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), size);
+  EXPECT_EQ(QRect(window->Grid->mapTo(window, QPoint(0, 0)), window->Grid->size()), grid);
+
+  EXPECT_GT(window->Runs->rowCount(), 0);
+  EXPECT_GT(window->Comparison->rowCount(), 0);
+  // Every column shows its header and its texts whole; the last one also takes the rest of the
+  // width.
+  for (QTableWidget* table : {window->Deviations, window->Runs, window->Comparison}) {
+    const QFontMetrics header = table->horizontalHeader()->fontMetrics();
+    for (int column = 0; column < table->columnCount(); ++column) {
+      const QString title = table->horizontalHeaderItem(column)->text();
+      EXPECT_GT(table->columnWidth(column), header.horizontalAdvance(title))
+          << table->objectName().toStdString() << " " << title.toStdString();
+      for (int row = 0; row < table->rowCount(); ++row) {
+        const QString text = table->item(row, column)->text();
+        EXPECT_GT(table->columnWidth(column), table->fontMetrics().horizontalAdvance(text))
+            << table->objectName().toStdString() << " " << text.toStdString();
+      }
+    }
+  }
   window->close();
 }
 

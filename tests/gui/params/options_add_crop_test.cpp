@@ -48,6 +48,35 @@ TEST_F(OptionsAddCropTest, PowerOutputSwitchedToSpeedWithTheDefaultZeroStoresThe
   EXPECT_EQ(word(image(), 27), 25000);  // 400 rpm, not the 259 rpm that 0 gave before
 }
 
+TEST_F(OptionsAddCropTest, ATypedThresholdCroppedToItsSignalsLimitsSaysSoWithTheRange) {
+  auto& w = open();
+  w.EPHHName->setCurrentIndex(2);  // "Расход" 1..16
+  const QSize size = w.size();
+  EXPECT_TRUE(w.InputNote->text().isEmpty());
+  typeInto(w.EPHHOff, QStringLiteral("40"), false);
+  w.EPHHOn->setFocus(Qt::TabFocusReason);  // leaving the field crops
+  EXPECT_EQ(w.EPHHOff->exactValue(), 16);
+  EXPECT_EQ(w.InputNote->text(), QStringLiteral("40 вне пределов (от 1 до 16): взято 16"));
+  EXPECT_TRUE(w.InputNote->isVisible());
+  EXPECT_EQ(w.size(), size);  // the note has its line: the window keeps its size
+
+  w.InputNote->clear();
+  typeInto(w.EPHHOn, QStringLiteral("12"), false);  // within the limits: nothing to say
+  w.EPHHOff->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w.EPHHOn->exactValue(), 12);
+  EXPECT_TRUE(w.InputNote->text().isEmpty());
+
+  w.AUXMode->click();
+  w.AUXName->setCurrentIndex(2);  // "Обороты": 400 up to the tachometer's scale limit
+  typeInto(w.AUXData, QStringLiteral("100"), false);
+  w.EPHHOn->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w.AUXData->exactValue(), 400);
+  EXPECT_TRUE(w.InputNote->text().startsWith(QStringLiteral("100 вне пределов (от 400 до ")))
+      << w.InputNote->text().toStdString();
+  close();
+  EXPECT_EQ(image()[37], 16);
+}
+
 TEST_F(OptionsAddCropTest, EscapeClosesAndStoresAndTheWindowSaysSo) {
   auto& w = open();
   EXPECT_TRUE(w.StoreNote->isVisible());

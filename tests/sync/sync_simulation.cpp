@@ -24,7 +24,7 @@ SyncSimulation::SyncSimulation(std::uint64_t seed, SimulationOptions options)
     m_questionOpen = true;
     ++reached.questions;
     if (sync.question().kind == QuestionKind::CurveWrite) {
-      m_askedCurves = Confirmed{m_identifications, map.calibration(), {}};
+      m_askedCurves = Confirmed{m_identifications, map.calibration(), {}, curvesFilled()};
     }
   };
   sync.curvesAcknowledged = [this](const CalibrationSet& written) {
@@ -106,7 +106,7 @@ void SyncSimulation::undo() {
   if (m_index == 0) return;
   const Step& s = m_history[static_cast<std::size_t>(--m_index)];
   map.calibration() = s.before;
-  sync.curveOrigin() = s.originBefore;
+  if (m_options.undoKeepsOrigin) sync.curveOrigin() = s.originBefore;
   m_shown = map.calibration();
 }
 
@@ -156,6 +156,10 @@ void SyncSimulation::serveController() {
       }
       if (!m_confirmedCurves || m_confirmedCurves->identification != m_identifications || !link.identified()) {
         fail("a curve write frame went out that the user did not confirm in this identification");
+        return;
+      }
+      if (!m_confirmedCurves->filled) {
+        fail("a curve set nothing filled went out");
         return;
       }
       const CalibrationSet& c = m_confirmedCurves->curves;
@@ -265,7 +269,12 @@ void SyncSimulation::act() {
   } else if (roll < 74) {
     m_trace << " writeParams";
     const Confirmed asked{m_identifications, {}, map.params()};
-    if (!sync.request(Exchange::ParamsWrite)) m_confirmedParams = asked;
+    if (!m_options.paramsGuard && link.identified() && !sync.busy()) {
+      m_confirmedParams = asked;  // the button wrote what the window held, filled or not
+      link.WriteParams();
+    } else if (!sync.request(Exchange::ParamsWrite)) {
+      m_confirmedParams = asked;
+    }
   } else if (roll < 75) {
     m_trace << " readCurves";
     if (!sync.request(Exchange::CurvesRead)) m_userReadCurves = true;

@@ -192,6 +192,10 @@ struct SimulationOptions {
   bool recheckAnswers = true;
   // true: the read after connecting reads into the map (the way it did before).
   bool autoReadIntoMap = false;
+  // false: undo takes the curves back but leaves the record of what filled them as it was.
+  bool undoKeepsOrigin = true;
+  // false: a parameter write goes out at once, filled or not (the way it did before).
+  bool paramsGuard = true;
   int steps = 1000;
 };
 
@@ -243,7 +247,12 @@ class SyncSimulation : public LinkObserver {
     int identification = 0;
     CalibrationSet curves;
     ParamImage params{};
+    bool filled = true;  // something filled the curves, as the user's own history says
   };
+  // What filled the curves on view, as the user's history says.
+  [[nodiscard]] bool curvesFilled() const {
+    return m_index > 0 && m_history[static_cast<std::size_t>(m_index - 1)].originAfter.filled();
+  }
 
   void act();
   void deliver();

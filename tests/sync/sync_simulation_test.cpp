@@ -25,7 +25,8 @@ std::string joined(const std::vector<std::string>& failures) {
 
 // A few hundred schedules here; ZELT_SYNC_SEEDS=N (and ZELT_SYNC_FIRST_SEED) run as many as
 // wanted, and a failure prints the seed that replays it exactly. ZELT_SYNC_OLD=answers,
-// autoread or modes runs that decision the way it was taken before, to see the checks fail.
+// autoread, modes, undo or params runs that decision the way it was taken before, to see the
+// checks fail.
 TEST(SyncSimulation, SeededSchedulesKeepEveryCheck) {
   const std::uint64_t first = fromEnvironment("ZELT_SYNC_FIRST_SEED", 1);
   const std::uint64_t count = fromEnvironment("ZELT_SYNC_SEEDS", 300);
@@ -35,6 +36,8 @@ TEST(SyncSimulation, SeededSchedulesKeepEveryCheck) {
   options.recheckAnswers = oldWay != "answers";
   options.autoReadIntoMap = oldWay == "autoread";
   options.modeSwitchGuard = oldWay != "modes";
+  options.undoKeepsOrigin = oldWay != "undo";
+  options.paramsGuard = oldWay != "params";
   const auto failures = runSeeds(first, count, options);
   EXPECT_TRUE(failures.empty()) << failures.size() << " failing schedules, the first:\n" << joined(failures);
 }
@@ -94,6 +97,20 @@ TEST(SyncSimulation, ChecksCatchAReadAfterConnectingThatReplacesTheMap) {
   old.autoReadIntoMap = true;
   const auto failures = runSeeds(1, 300, old);
   EXPECT_TRUE(anyContains(failures, "read nobody asked for")) << joined(failures);
+}
+
+TEST(SyncSimulation, ChecksCatchAnUndoThatLeavesTheRecordOfWhatFilledTheCurves) {
+  SimulationOptions old;
+  old.undoKeepsOrigin = false;
+  const auto failures = runSeeds(1, 300, old);
+  EXPECT_TRUE(anyContains(failures, "a curve set nothing filled went out")) << joined(failures);
+}
+
+TEST(SyncSimulation, ChecksCatchAParameterWriteOfAnImageNothingFilled) {
+  SimulationOptions old;
+  old.paramsGuard = false;
+  const auto failures = runSeeds(1, 300, old);
+  EXPECT_TRUE(anyContains(failures, "a parameter image nothing filled went out")) << joined(failures);
 }
 
 }  // namespace

@@ -59,16 +59,21 @@ bool waitReadable(const QString& path) {
   return ready;
 }
 
-TEST(QtSerialPortOnAPty, AnInputPurgedBetweenReadinessAndReadKeepsThePortOpen) {
-  PtyLine line;
+// Opens the port on the line's device and counts its closings underneath.
+void openOn(const PtyLine& line, QtSerialPort& port, int& closedUnderneath) {
   ASSERT_FALSE(line.path().isEmpty());
-  QtSerialPort port;
   SerialSettings settings;
   settings.portName = line.path();
   port.setSettings(settings);
   ASSERT_TRUE(port.open());
+  port.onClosedUnderneath = [&closedUnderneath] { ++closedUnderneath; };
+}
+
+TEST(QtSerialPortOnAPty, AnInputPurgedBetweenReadinessAndReadKeepsThePortOpen) {
+  PtyLine line;
+  QtSerialPort port;
   int closedUnderneath = 0;
-  port.onClosedUnderneath = [&] { ++closedUnderneath; };
+  ASSERT_NO_FATAL_FAILURE(openOn(line, port, closedUnderneath));
 
   for (int round = 0; round < 5; ++round) {
     line.send("telemetry");
@@ -92,14 +97,9 @@ TEST(QtSerialPortOnAPty, AnInputPurgedBetweenReadinessAndReadKeepsThePortOpen) {
 
 TEST(QtSerialPortOnAPty, TheOtherEndClosingClosesThePortAndSaysSo) {
   PtyLine line;
-  ASSERT_FALSE(line.path().isEmpty());
   QtSerialPort port;
-  SerialSettings settings;
-  settings.portName = line.path();
-  port.setSettings(settings);
-  ASSERT_TRUE(port.open());
   int closedUnderneath = 0;
-  port.onClosedUnderneath = [&] { ++closedUnderneath; };
+  ASSERT_NO_FATAL_FAILURE(openOn(line, port, closedUnderneath));
 
   line.closeMaster();
   ASSERT_TRUE(QTest::qWaitFor([&] { return closedUnderneath == 1; }, 3000));

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +25,16 @@
 #include "widgets/file_dialogs.h"
 
 namespace zelt {
+
+namespace {
+// A number as the program shows numbers: fixed decimals with the Russian decimal comma.
+QString localNumber(double value, int decimals) {
+  QString text = QString::number(value, 'f', decimals);
+  const QString point = QLocale().decimalPoint();
+  if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
+  return text;
+}
+}  // namespace
 namespace {
 
 QString tr8(const char* text) {
@@ -329,38 +340,43 @@ void TLogViewForm::fillValues() {
     const auto& reading = m_cursor[static_cast<std::size_t>(col)];
     for (int row = 0; row < Values->rowCount(); ++row) {
       QString text;
+      QString full;
       if (reading) {
         const TelemetryRecord& r = reading->record;
-        if (row == 0) text = QString::number(reading->x, 'f', 3);
+        if (row == 0) text = localNumber(reading->x, 3);
         if (row == 1) {
-          text = QString::fromStdString(csvTime(r.timestamp));
+          // The time of day fits the column; the date stands in the tip.
+          full = QString::fromStdString(csvTime(r.timestamp));
+          text = full.mid(full.indexOf(QLatin1Char('T')) + 1);
         }
         if (row == 2) text = QString::number(reading->index);
         if (row >= 3 && row < 3 + kViewChannelCount) {
           text =
-              QString::number(viewChannelValue(r, static_cast<ViewChannel>(row - 3)), 'f', row == 3 ? 0 : 1);
+              localNumber(viewChannelValue(r, static_cast<ViewChannel>(row - 3)), row == 3 ? 0 : 1);
         }
         if (row == 3 + kViewChannelCount) text = QString::fromStdString(workModeText(r.workMode()));
         if (row == 4 + kViewChannelCount) text = QString::number(r.labelCount);
         if (row == 5 + kViewChannelCount) {
           const auto value = mapAdvanceAt(*map, r);
-          text = value ? QString::number(*value, 'f', 1) : QStringLiteral("—");
+          text = value ? localNumber(*value, 1) : QStringLiteral("—");
         }
       }
-      Values->setItem(row, col, new QTableWidgetItem(text));
+      auto* item = new QTableWidgetItem(text);
+      if (!full.isEmpty()) item->setToolTip(full);
+      Values->setItem(row, col, item);
     }
   }
   for (int row = 0; row < Values->rowCount(); ++row) Values->setItem(row, 2, new QTableWidgetItem());
   if (m_cursor[0] && m_cursor[1]) {
     const CursorDifference d = cursorDifference(m_cursor[0]->record, m_cursor[1]->record);
-    Values->item(0, 2)->setText(QString::number(d.seconds, 'f', 3));
+    Values->item(0, 2)->setText(localNumber(d.seconds, 3));
     Values->item(2, 2)->setText(QString::number(m_cursor[1]->index - m_cursor[0]->index));
     Values->item(3 + static_cast<int>(ViewChannel::EngineSpeed), 2)
-        ->setText(QString::number(d.engineSpeed, 'f', 0));
+        ->setText(localNumber(d.engineSpeed, 0));
     Values->item(3 + static_cast<int>(ViewChannel::AdvanceAngle), 2)
-        ->setText(QString::number(d.advance, 'f', 1));
+        ->setText(localNumber(d.advance, 1));
     Values->item(3 + static_cast<int>(ViewChannel::VehicleSpeed), 2)
-        ->setText(QString::number(d.vehicleSpeed, 'f', 1));
+        ->setText(localNumber(d.vehicleSpeed, 1));
   }
   ShowOnMapB->setEnabled(m_cursor[0].has_value());
 }

@@ -242,7 +242,7 @@ TEST_F(LogViewerMouse, AClickPutsCursorOneAndARightClickCursorTwoOnTheNearestRec
   click(Qt::RightButton, at(0, 12.04));
   ASSERT_TRUE(viewer->cursorReading(1).has_value());
   EXPECT_EQ(viewer->cursorReading(1)->index, 120);
-  EXPECT_EQ(viewer->Values->item(0, 2)->text(), QStringLiteral("10.000"));
+  EXPECT_EQ(viewer->Values->item(0, 2)->text(), QStringLiteral("10,000"));
   // A click moves a cursor that is already placed.
   click(Qt::LeftButton, at(3, 5.0));
   EXPECT_EQ(viewer->cursorReading(0)->index, 50);
@@ -291,12 +291,15 @@ TEST(LogViewerWindow, CursorsShowValuesDifferencesAndTheMapsAdvanceAndLeadToTheM
   EXPECT_EQ(cell(2, 0), QStringLiteral("20"));
   EXPECT_EQ(cell(3, 0), QStringLiteral("3005"));  // engine speed
   EXPECT_EQ(cell(3, 1), QStringLiteral("4000"));
-  EXPECT_EQ(cell(0, 2), QStringLiteral("10.000"));  // seconds between them
+  EXPECT_EQ(cell(0, 2), QStringLiteral("10,000"));  // seconds between them
   EXPECT_EQ(cell(3, 2), QStringLiteral("995"));
-  EXPECT_EQ(cell(4, 2), QStringLiteral("6.0"));    // advance
-  EXPECT_EQ(cell(8, 2), QStringLiteral("100.0"));  // speed
-  EXPECT_EQ(cell(12, 0), QStringLiteral("12.5"));  // the map's advance beside the applied one
+  EXPECT_EQ(cell(4, 2), QStringLiteral("6,0"));    // advance
+  EXPECT_EQ(cell(8, 2), QStringLiteral("100,0"));  // speed
+  EXPECT_EQ(cell(12, 0), QStringLiteral("12,5"));  // the map's advance beside the applied one
   EXPECT_EQ(cell(11, 1), QStringLiteral("1"));     // the label count
+  // The time of day in the column, the whole stamp in the tip.
+  EXPECT_FALSE(cell(1, 0).contains(QLatin1Char('T'))) << cell(1, 0).toStdString();
+  EXPECT_TRUE(viewer->Values->item(1, 0)->toolTip().endsWith(cell(1, 0)));
 
   viewer->ShowOnMapB->click();
   TUOZForm& map = *app.context().UOZForm;

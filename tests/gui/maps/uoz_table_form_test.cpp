@@ -287,7 +287,7 @@ TEST_F(MapTableKeys, ArrowsTabHomeAndEndMoveTheCellAndTheEditorFollows) {
       {Qt::Key_Up, Qt::NoModifier, {2, 0}},
   };
   for (const Move& m : moves) {
-    SCOPED_TRACE(QTest::toString(QKeySequence(m.key | m.modifiers).toString()));
+    SCOPED_TRACE(QKeySequence(m.key | m.modifiers).toString().toStdString());
     key(m.key, m.modifiers);
     EXPECT_EQ(current(), m.to);
     EXPECT_EQ(editorCell(), (std::pair{m.to.first + 1, m.to.second}));
@@ -303,7 +303,7 @@ TEST_F(MapTableKeys, LeavingATypedCellByArrowOrTabKeepsTheValueAndGoesOn) {
   };
   for (const Leave& l :
        {Leave{Qt::Key_Down, {7, 6}}, Leave{Qt::Key_Up, {5, 6}}, Leave{Qt::Key_Tab, {6, 7}}}) {
-    SCOPED_TRACE(QTest::toString(QKeySequence(l.key).toString()));
+    SCOPED_TRACE(QKeySequence(l.key).toString().toStdString());
     choose(6, 6);
     const int steps = stack().count();
     type(QStringLiteral("21,5"));

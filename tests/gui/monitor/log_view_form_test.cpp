@@ -267,7 +267,7 @@ TEST_F(LogViewerMouse, TheKeysPanAndZoomAroundTheMiddleOfTheView) {
       {Qt::Key_Home, 0, 19.9 + 30},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QTest::toString(QKeySequence(c.key).toString()));
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
     viewer->setView(20, 30);
     QTest::keyClick(viewer->Chart, c.key);
     EXPECT_NEAR(viewer->viewStart(), c.start, 1e-6);

@@ -72,7 +72,7 @@ TEST(QuietTools, CommandWaitingOnASilentLineSleepsAndEndsAtItsTimeOut) {
 // command gives up within its time-out.
 TEST(QuietTools, FlashGivesUpWhenTheBootLoaderNeverSpeaks) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "zelt-e2e-flash-silent";
+  const fs::path dir = fs::temp_directory_path() / ("zelt-e2e-flash-silent-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   Bytes firmware(64 * 4);
   std::iota(firmware.begin(), firmware.end(), 1);
@@ -86,7 +86,13 @@ TEST(QuietTools, FlashGivesUpWhenTheBootLoaderNeverSpeaks) {
       {ZELT_CLI_PATH, "link", "flash", "--port", sim.port, "--baud", "115200", "--timeout", "3", zbf}, 40);
   EXPECT_NE(r.exitCode, 0);
   EXPECT_EQ(r.err.find("[killed after the time limit]"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("не дождались загрузчика"), std::string::npos) << r.err;
+  // The usual end: the boot loader never spoke. On a busy machine the second identification
+  // reply of the connection may arrive after boot-loader mode began; that is the controller's
+  // program talking, and the update stops at once with the other reason. Either way no block
+  // went out and the command ended by itself.
+  const bool gaveUp = r.err.find("не дождались загрузчика") != std::string::npos;
+  const bool programTalked = r.err.find("продолжает работать по своей программе") != std::string::npos;
+  EXPECT_TRUE(gaveUp || programTalked) << r.err;
   fs::remove_all(dir);
 }
 

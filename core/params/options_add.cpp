@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "params/encodings.h"
 #include "params/image_fields.h"
 #include "params/param_values.h"
 #include "text/params_texts.h"
+#include "text/text_args.h"
 
 namespace zelt {
 
@@ -147,8 +149,18 @@ std::optional<ThresholdLimits> outputThresholdLimits(OutputSignal signal, int ma
   return std::nullopt;
 }
 
-std::string thresholdInputNote(double typed, ThresholdLimits limits) {
-  return croppedValueNote(typed, limits.min, limits.max, 0);
+std::string thresholdInputNote(double typed, ThresholdLimits limits, std::optional<OutputSignal> signal) {
+  std::string note = croppedValueNote(typed, limits.min, limits.max, 0);
+  if (signal == S::Rpm && std::isfinite(typed)) {
+    const auto taken = static_cast<std::int64_t>(
+        std::clamp(typed, static_cast<double>(limits.min), static_cast<double>(limits.max)));
+    const std::int64_t stored = periodCodeToRpm(periodCode(static_cast<double>(taken)));
+    if (stored != taken) {
+      if (!note.empty()) note += text::kNotesJoin;
+      note += texts::withArgs(text::kPeriodCodeNote, {std::to_string(stored)});
+    }
+  }
+  return note;
 }
 
 std::string_view idleValveOffLabel(OutputSignal signal) {

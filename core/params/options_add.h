@@ -63,7 +63,10 @@ struct ThresholdLimits {
 [[nodiscard]] std::optional<ThresholdLimits> outputThresholdLimits(OutputSignal signal, int maxRpmVisible);
 // What the window says when a typed threshold was cropped to its field's limits: the typed value,
 // the range and the value taken; empty for a value within them.
-[[nodiscard]] std::string thresholdInputNote(double typed, ThresholdLimits limits);
+// For the "Обороты" signal the threshold travels as a period code: a speed that comes back as
+// another whole number says what it will be, as the parameters window does.
+[[nodiscard]] std::string thresholdInputNote(double typed, ThresholdLimits limits,
+                                             std::optional<OutputSignal> signal = std::nullopt);
 // The label of `EPHHOff` once a signal is applied: "Вывод на катушку" for "Стробоскоп", else
 // "Порог отключения". Before any signal is applied it reads "Порог выключения ".
 [[nodiscard]] std::string_view idleValveOffLabel(OutputSignal signal);

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "limited_spin_edit.h"
+#include "params/encodings.h"
 #include "params_captions.h"
 #include "shell/app_context.h"
 #include "text/params_texts.h"
@@ -233,6 +234,11 @@ void TOptionsAdd::connectControls() {
   for (LimitedSpinEdit* field : {EPHHOn, EPHHOff, AUXData, DH4Data}) {
     connect(field, &LimitedSpinEdit::inputLimited, this,
             [this, field](double typed) { showInputNote(field, typed); });
+    // An engine speed goes to the controller as a period code: the field shows what comes back.
+    field->setStoredForm([this, field](double value) {
+      if (thresholdSignal(field) != OutputSignal::Rpm || !std::isfinite(value)) return value;
+      return static_cast<double>(periodCodeToRpm(periodCode(value)));
+    });
   }
   connect(EPHHOn, &LimitedSpinEdit::userChanged, this,
           [this](double v) { m_model.setEPHHOn(wholeNumber(v)); });
@@ -281,9 +287,17 @@ void TOptionsAdd::showModel() {
   DH4Active->setEnabled(m_model.enabled(C::DH4Active));
 }
 
+std::optional<OutputSignal> TOptionsAdd::thresholdSignal(const LimitedSpinEdit* field) const {
+  const OptionsAddValues& v = m_model.values();
+  if (field == EPHHOn || field == EPHHOff) return outputSignalAt(OutputPanel::IdleValve, v.EPHHName);
+  if (field == AUXData) return outputSignalAt(OutputPanel::Power, v.AUXName);
+  if (field == DH4Data) return outputSignalAt(OutputPanel::Dh4, v.DH4Name);
+  return std::nullopt;
+}
+
 void TOptionsAdd::showInputNote(LimitedSpinEdit* field, double typed) {
   const ThresholdLimits limits{wholeNumber(field->minimumLimit()), wholeNumber(field->maximumLimit())};
-  const QString note = QString::fromStdString(thresholdInputNote(typed, limits));
+  const QString note = QString::fromStdString(thresholdInputNote(typed, limits, thresholdSignal(field)));
   if (note.isEmpty()) return;
   InputNote->setText(note);
   m_noteTimer->start(shell_text::kStatusMessageMs);

@@ -74,6 +74,8 @@ class TOptionsAdd : public QDialog {
   void showModel();
   // A typed threshold cropped on leaving its field: the range, below the panels and beside the field.
   void showInputNote(LimitedSpinEdit* field, double typed);
+  // The signal the field's threshold is stored for, from its panel's list.
+  [[nodiscard]] std::optional<OutputSignal> thresholdSignal(const LimitedSpinEdit* field) const;
 
   AppContext& m_app;
   OptionsAddModel m_model;

@@ -358,6 +358,25 @@ TEST(OutputSignals, ATypedThresholdCroppedToItsSignalsLimitsNamesTheRange) {
   for (const Case& c : cases) EXPECT_EQ(thresholdInputNote(c.typed, c.limits), c.note) << c.typed;
 }
 
+TEST(OutputSignals, AnEngineSpeedThresholdSaysWhatItsPeriodCodeGivesBack) {
+  using S = OutputSignal;
+  struct Case {
+    double typed;
+    std::optional<OutputSignal> signal;
+    const char* note;
+  };
+  const ThresholdLimits rpm{400, 6510};
+  const Case cases[] = {
+      {6200, S::Rpm, "будет 6203 об/мин: блок хранит период"},
+      {6500, S::Rpm, "будет 6501 об/мин: блок хранит период"},
+      {1700, S::Rpm, ""},  // 10 000 000 / 5882 comes back as 1700
+      {9000, S::Rpm, "9000 вне пределов (от 400 до 6510): взято 6510"},  // 6510 comes back whole
+      {6200, S::Load, ""},  // only the engine speed travels as a period
+      {6200, std::nullopt, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(thresholdInputNote(c.typed, rpm, c.signal), c.note) << c.typed;
+}
+
 TEST(OptionsAddEnabling, BoxesEnableTheirPanelsWithTwoExceptions) {
   using C = OptionsAddControl;
   OptionsAddValues v;

@@ -73,6 +73,12 @@ TEST_F(OptionsAddCropTest, ATypedThresholdCroppedToItsSignalsLimitsSaysSoWithThe
   EXPECT_EQ(w.AUXData->exactValue(), 400);
   EXPECT_TRUE(w.InputNote->text().startsWith(QStringLiteral("100 вне пределов (от 400 до ")))
       << w.InputNote->text().toStdString();
+  // An engine speed travels as a period code: the window says what comes back.
+  w.InputNote->clear();
+  typeInto(w.AUXData, QStringLiteral("6200"), false);
+  w.EPHHOn->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w.InputNote->text(), QStringLiteral("будет 6203 об/мин: блок хранит период"));
+  EXPECT_EQ(w.AUXData->exactValue(), 6203);  // what is shown is what the controller gets
   close();
   EXPECT_EQ(image()[37], 16);
 }

@@ -90,19 +90,7 @@ class MapWindowTest : public ::testing::Test {
 
   // Answers a whole curve read as a controller holding `source` would.
   void answerTableRead(const CalibrationSet& source) {
-    const MainTableImage image = source.buildMainTableImage();
-    for (int p = 0; p <= 32; ++p) {
-      std::vector<std::uint8_t> reply = {49, static_cast<std::uint8_t>(p / 8),
-                                         static_cast<std::uint8_t>((p % 8) * 2)};
-      for (int j = 0; j < 64; ++j) reply.push_back(p < 32 ? image[static_cast<std::size_t>(64 * p + j)] : 0);
-      app.receiveFrame(reply);
-    }
-    for (int n = 1; n <= 5; ++n) {
-      std::vector<std::uint8_t> reply = {113, static_cast<std::uint8_t>(n)};
-      const ShortTable table = source.buildShortTable(n);
-      reply.insert(reply.end(), table.begin(), table.end());
-      app.receiveFrame(reply);
-    }
+    app.answerTableRead(source);
     // A question that follows a backup read is shown from the event loop.
     QCoreApplication::processEvents();
   }

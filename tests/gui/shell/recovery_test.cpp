@@ -42,30 +42,13 @@ void startAskingNothing(TestApp& app) {
   keeperOf(app).start();
 }
 
-// Answers a whole curve read as a controller holding `source` would.
-void answerTableRead(TestApp& app, const CalibrationSet& source) {
-  const MainTableImage image = source.buildMainTableImage();
-  for (int p = 0; p <= 32; ++p) {
-    std::vector<std::uint8_t> reply = {49, static_cast<std::uint8_t>(p / 8),
-                                       static_cast<std::uint8_t>((p % 8) * 2)};
-    for (int j = 0; j < 64; ++j) reply.push_back(p < 32 ? image[static_cast<std::size_t>(64 * p + j)] : 0);
-    app.receiveFrame(reply);
-  }
-  for (int n = 1; n <= 5; ++n) {
-    std::vector<std::uint8_t> reply = {113, static_cast<std::uint8_t>(n)};
-    const ShortTable table = source.buildShortTable(n);
-    reply.insert(reply.end(), table.begin(), table.end());
-    app.receiveFrame(reply);
-  }
-}
-
 // Read from the controller, then changed by the user: unkept and different from the controller.
 Bytes readAndEdit(TestApp& app) {
   app.connectAndIdentify();
   CalibrationSet controller;
   for (int i = 0; i < kPointCount; ++i) controller.setValue(0, i, 10.0 + i * 0.5);
   app.context().UOZForm->LoadTableFromBlockA->trigger();
-  answerTableRead(app, controller);
+  app.answerTableRead(controller);
   EXPECT_TRUE(app.context().map().calibration() == controller);
   app.context().UOZForm->history().step(QStringLiteral("правка"), [&] {
     app.context().map().calibration().setValue(0, 3, 23.5);
